@@ -1,0 +1,72 @@
+// Modal message boxes, behind a backend so that a terminal program, a window program and a test
+// each answer them their own way. Style and result values are the runtime's.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "vel/automation.h"
+
+namespace vel {
+
+namespace mb {
+inline constexpr int kOkOnly = 0;
+inline constexpr int kOkCancel = 1;
+inline constexpr int kYesNoCancel = 3;
+inline constexpr int kYesNo = 4;
+inline constexpr int kCritical = 16;
+inline constexpr int kQuestion = 32;
+inline constexpr int kExclamation = 48;
+inline constexpr int kInformation = 64;
+inline constexpr int kButtonMask = 0x0F;
+inline constexpr int kIconMask = 0x70;
+
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+}  // namespace mb
+
+struct MessageBoxRequest {
+  Text prompt;
+  int style = mb::kOkOnly;
+  Text title;
+};
+
+class VEL_API MessageBoxBackend {
+ public:
+  virtual ~MessageBoxBackend();
+  virtual int show(const MessageBoxRequest& request) = 0;
+};
+
+// Prints title and prompt to stderr. On a terminal it asks for the answer of a Yes/No or
+// OK/Cancel box; otherwise it takes the default button (the first) without waiting.
+class VEL_API TerminalMessageBox : public MessageBoxBackend {
+ public:
+  int show(const MessageBoxRequest& request) override;
+};
+
+// Keeps every box shown; answers from a script of results, then with the default button.
+class VEL_API RecordingMessageBox : public MessageBoxBackend {
+ public:
+  int show(const MessageBoxRequest& request) override;
+  void scriptAnswers(std::vector<int> answers);
+  const std::vector<MessageBoxRequest>& shown() const { return shown_; }
+  void clear();
+
+ private:
+  std::vector<MessageBoxRequest> shown_;
+  std::deque<int> answers_;
+};
+
+// The default button's result for a style: OK for OK boxes, Yes for Yes/No boxes.
+VEL_API int defaultAnswer(int style);
+
+// Process-wide backend; the terminal one until a program or test sets another.
+VEL_API void setMessageBoxBackend(std::shared_ptr<MessageBoxBackend> backend);
+VEL_API std::shared_ptr<MessageBoxBackend> messageBoxBackend();
+
+VEL_API int messageBox(const Text& prompt, int style = mb::kOkOnly, const Text& title = u"");
+
+}  // namespace vel
