@@ -1,0 +1,21 @@
+// What a program (or test) that carries the CAD host in its process does to make it reachable:
+// register its automation class, and say where its prompts get their answers.
+#pragma once
+
+#include <memory>
+
+#include "vel/host.h"
+#include "vel/host_input.h"
+
+namespace vel::host {
+
+// Registers "AutoCAD.Application" with the object registry: CreateObject starts the host when none
+// runs (one running instance per process) and GetObject reaches the running one. Idempotent.
+VEL_API void registerAutomationClass();
+
+// Process-wide source of answers for prompts, picks and on-screen selections; until one is set,
+// every request is cancelled.
+VEL_API void setInputSource(std::shared_ptr<InputSource> source);
+VEL_API std::shared_ptr<InputSource> inputSource();
+
+}  // namespace vel::host
