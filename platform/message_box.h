@@ -13,17 +13,25 @@ namespace vel {
 namespace mb {
 inline constexpr int kOkOnly = 0;
 inline constexpr int kOkCancel = 1;
+inline constexpr int kAbortRetryIgnore = 2;
 inline constexpr int kYesNoCancel = 3;
 inline constexpr int kYesNo = 4;
+inline constexpr int kRetryCancel = 5;
 inline constexpr int kCritical = 16;
 inline constexpr int kQuestion = 32;
 inline constexpr int kExclamation = 48;
 inline constexpr int kInformation = 64;
 inline constexpr int kButtonMask = 0x0F;
 inline constexpr int kIconMask = 0x70;
+inline constexpr int kDefaultButton2 = 256;
+inline constexpr int kDefaultButton3 = 512;
+inline constexpr int kDefaultButtonMask = 0x300;
 
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
+inline constexpr int kAbort = 3;
+inline constexpr int kRetry = 4;
+inline constexpr int kIgnore = 5;
 inline constexpr int kYes = 6;
 inline constexpr int kNo = 7;
 }  // namespace mb
@@ -60,7 +68,8 @@ class VEL_API RecordingMessageBox : public MessageBoxBackend {
   std::deque<int> answers_;
 };
 
-// The default button's result for a style: OK for OK boxes, Yes for Yes/No boxes.
+// The default button's result for a style: the first button (OK for OK boxes, Yes for Yes/No
+// boxes) unless the style names the second or third as the default.
 VEL_API int defaultAnswer(int style);
 
 // Process-wide backend; the terminal one until a program or test sets another.
