@@ -9,23 +9,40 @@ namespace vel {
 
 Text errorDescription(Long number) {
   switch (number) {
-    case err::kInvalidCall: return u"无效的过程调用或参数";
-    case err::kOverflow: return u"溢出";
-    case err::kOutOfMemory: return u"内存不足";
-    case err::kSubscript: return u"下标越界";
-    case err::kDivisionByZero: return u"除数为零";
-    case err::kTypeMismatch: return u"类型不匹配";
-    case err::kBadFileName: return u"文件名或文件号错误";
-    case err::kFileNotFound: return u"文件未找到";
-    case err::kPermissionDenied: return u"拒绝的权限";
-    case err::kPathFileAccess: return u"路径/文件访问错误";
-    case err::kPathNotFound: return u"路径未找到";
-    case err::kObjectNotSet: return u"对象变量或 With 块变量未设置";
-    case err::kObjectRequired: return u"要求对象";
-    case err::kCannotCreateObject: return u"ActiveX 部件不能创建对象";
-    case err::kNotSupported: return u"对象不支持该属性或方法";
-    case err::kServerUnavailable: return u"远程服务器机器不存在或不可用";
-    default: return u"应用程序定义的错误或对象定义的错误";
+    case err::kInvalidCall:
+      return u"无效的过程调用或参数";
+    case err::kOverflow:
+      return u"溢出";
+    case err::kOutOfMemory:
+      return u"内存不足";
+    case err::kSubscript:
+      return u"下标越界";
+    case err::kDivisionByZero:
+      return u"除数为零";
+    case err::kTypeMismatch:
+      return u"类型不匹配";
+    case err::kBadFileName:
+      return u"文件名或文件号错误";
+    case err::kFileNotFound:
+      return u"文件未找到";
+    case err::kPermissionDenied:
+      return u"拒绝的权限";
+    case err::kPathFileAccess:
+      return u"路径/文件访问错误";
+    case err::kPathNotFound:
+      return u"路径未找到";
+    case err::kObjectNotSet:
+      return u"对象变量或 With 块变量未设置";
+    case err::kObjectRequired:
+      return u"要求对象";
+    case err::kCannotCreateObject:
+      return u"ActiveX 部件不能创建对象";
+    case err::kNotSupported:
+      return u"对象不支持该属性或方法";
+    case err::kServerUnavailable:
+      return u"远程服务器机器不存在或不可用";
+    default:
+      return u"应用程序定义的错误或对象定义的错误";
   }
 }
 
@@ -93,21 +110,30 @@ double Variant::toDouble() const {
   return std::visit(
       [](const auto& v) -> double {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) return 0.0;
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return 0.0;
         else if constexpr (std::is_same_v<V, Integer> || std::is_same_v<V, Long> ||
                            std::is_same_v<V, Single> || std::is_same_v<V, double>)
           return static_cast<double>(v);
-        else if constexpr (std::is_same_v<V, BoolValue>) return v.value;
-        else if constexpr (std::is_same_v<V, Date>) return v.serial;
-        else if constexpr (std::is_same_v<V, Text>) return parseNumber(v);
-        else throw Failure(err::kTypeMismatch);
+        else if constexpr (std::is_same_v<V, BoolValue>)
+          return v.value;
+        else if constexpr (std::is_same_v<V, Date>)
+          return v.serial;
+        else if constexpr (std::is_same_v<V, Text>)
+          return parseNumber(v);
+        else
+          throw Failure(err::kTypeMismatch);
       },
       store_);
 }
 
-Long Variant::toLong() const { return roundToInteger<Long>(toDouble()); }
+Long Variant::toLong() const {
+  return roundToInteger<Long>(toDouble());
+}
 
-Integer Variant::toInteger() const { return roundToInteger<Integer>(toDouble()); }
+Integer Variant::toInteger() const {
+  return roundToInteger<Integer>(toDouble());
+}
 
 VBool Variant::toBool() const {
   if (auto t = std::get_if<Text>(&store_)) {
@@ -121,9 +147,12 @@ Text Variant::toText() const {
   return std::visit(
       [](const auto& v) -> Text {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) return Text();
-        else if constexpr (std::is_same_v<V, Text>) return v;
-        else if constexpr (std::is_same_v<V, BoolValue>) return v.value ? u"True" : u"False";
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return Text();
+        else if constexpr (std::is_same_v<V, Text>)
+          return v;
+        else if constexpr (std::is_same_v<V, BoolValue>)
+          return v.value ? u"True" : u"False";
         else if constexpr (std::is_same_v<V, Integer> || std::is_same_v<V, Long>)
           return fromUtf8(std::to_string(v));
         else if constexpr (std::is_same_v<V, Single> || std::is_same_v<V, double>) {

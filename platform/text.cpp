@@ -5,10 +5,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <locale.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <memory>
 #include <mutex>
 
@@ -50,12 +50,18 @@ int readCodePage() {
 // ICU converter names for Windows code page numbers.
 std::string icuName(int codePage) {
   switch (codePage) {
-    case 65001: return "UTF-8";
-    case 936: return "windows-936-2000";
-    case 932: return "ibm-943_P15A-2003";  // Shift-JIS as Windows writes it
-    case 949: return "windows-949-2000";
-    case 950: return "windows-950-2000";
-    case 54936: return "GB18030";
+    case 65001:
+      return "UTF-8";
+    case 936:
+      return "windows-936-2000";
+    case 932:
+      return "ibm-943_P15A-2003";  // Shift-JIS as Windows writes it
+    case 949:
+      return "windows-949-2000";
+    case 950:
+      return "windows-950-2000";
+    case 54936:
+      return "GB18030";
     default:
       if (codePage >= 1250 && codePage <= 1258) return "windows-" + std::to_string(codePage);
       if (codePage == 874) return "windows-874-2000";
@@ -88,7 +94,9 @@ int ansiCodePage() {
   return cp;
 }
 
-void refreshAnsiCodePage() { cachedCodePage.store(0); }
+void refreshAnsiCodePage() {
+  cachedCodePage.store(0);
+}
 
 Text fromCodePage(std::string_view bytes, int codePage) {
   if (bytes.empty()) return {};
@@ -128,9 +136,13 @@ std::string toCodePage(std::u16string_view text, int codePage) {
   return out;
 }
 
-Text fromAnsi(std::string_view bytes) { return fromCodePage(bytes, ansiCodePage()); }
+Text fromAnsi(std::string_view bytes) {
+  return fromCodePage(bytes, ansiCodePage());
+}
 
-AnsiText toAnsi(std::u16string_view text) { return toCodePage(text, ansiCodePage()); }
+AnsiText toAnsi(std::u16string_view text) {
+  return toCodePage(text, ansiCodePage());
+}
 
 Text fromUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -150,8 +162,8 @@ std::string toUtf8(std::u16string_view text) {
   int32_t n = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &n,
-                     reinterpret_cast<const UChar*>(text.data()),
-                     static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+                     reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                     0xFFFD, nullptr, &status);
   if (U_FAILURE(status)) return {};
   out.resize(static_cast<std::size_t>(n));
   return out;

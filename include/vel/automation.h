@@ -21,7 +21,9 @@ namespace vel {
 using VBool = std::int16_t;  // automation boolean: true is -1, false is 0
 inline constexpr VBool kTrue = -1;
 inline constexpr VBool kFalse = 0;
-inline constexpr VBool toVBool(bool b) { return b ? kTrue : kFalse; }
+inline constexpr VBool toVBool(bool b) {
+  return b ? kTrue : kFalse;
+}
 
 using Integer = std::int16_t;
 using Long = std::int32_t;
@@ -51,7 +53,8 @@ inline constexpr Long kNotSupported = 438;
 inline constexpr Long kServerUnavailable = 462;
 }  // namespace err
 
-// The description the runtime gives a number; unknown numbers get "应用程序定义的错误或对象定义的错误".
+// The description the runtime gives a number; unknown numbers get
+// "应用程序定义的错误或对象定义的错误".
 VEL_API Text errorDescription(Long number);
 
 // A failure inside a library: an automation or runtime error number and its description.
@@ -84,7 +87,8 @@ template <class T>
 class VArray {
  public:
   VArray() = default;
-  VArray(Long lower, std::vector<T> items) : sized_(true), lower_(lower), items_(std::move(items)) {}
+  VArray(Long lower, std::vector<T> items)
+      : sized_(true), lower_(lower), items_(std::move(items)) {}
 
   bool isSized() const noexcept { return sized_; }
   Long lbound() const {

@@ -16,13 +16,13 @@ namespace vel::acad {
 
 // Failure numbers of the host's own (automation HRESULTs as signed numbers).
 namespace herr {
-inline constexpr Long kInvalidInput = -2145320928;     // "无效输入" (bad argument value)
-inline constexpr Long kKeyNotFound = -2145386476;      // "关键字未找到" (no item of that name)
-inline constexpr Long kDuplicateKey = -2145386475;     // "名称重复" (an item of that name exists)
-inline constexpr Long kUserCancelled = -2145320860;    // "用户输入是关键字" / cancelled prompt
-inline constexpr Long kNotAvailable = -2145320900;     // "功能不可用" (not available in this host)
-inline constexpr Long kNotADrawing = -2145386390;      // "图形文件无效" (file is not a drawing)
-inline constexpr Long kFileNotFoundHost = -2145386389; // "找不到文件"
+inline constexpr Long kInvalidInput = -2145320928;   // "无效输入" (bad argument value)
+inline constexpr Long kKeyNotFound = -2145386476;    // "关键字未找到" (no item of that name)
+inline constexpr Long kDuplicateKey = -2145386475;   // "名称重复" (an item of that name exists)
+inline constexpr Long kUserCancelled = -2145320860;  // "用户输入是关键字" / cancelled prompt
+inline constexpr Long kNotAvailable = -2145320900;  // "功能不可用" (not available in this host)
+inline constexpr Long kNotADrawing = -2145386390;   // "图形文件无效" (file is not a drawing)
+inline constexpr Long kFileNotFoundHost = -2145386389;  // "找不到文件"
 }  // namespace herr
 
 class AcadApplication;

@@ -17,8 +17,8 @@ namespace vel::host {
 struct PickAnswer {
   enum class Kind { Cancel, Handle, Point };
   Kind kind = Kind::Cancel;
-  Text handle;        // Kind::Handle: the entity's handle
-  Point3 point{};     // Kind::Point: the entity nearest to this point is picked (within tolerance)
+  Text handle;     // Kind::Handle: the entity's handle
+  Point3 point{};  // Kind::Point: the entity nearest to this point is picked (within tolerance)
 };
 
 struct SelectionAnswer {

@@ -20,8 +20,12 @@ namespace detail {
 inline thread_local LastError lastError;
 }  // namespace detail
 
-inline const LastError& lastError() noexcept { return detail::lastError; }
-inline void clearLastError() noexcept { detail::lastError = {}; }
+inline const LastError& lastError() noexcept {
+  return detail::lastError;
+}
+inline void clearLastError() noexcept {
+  detail::lastError = {};
+}
 inline void setLastError(const Failure& f) {
   detail::lastError.number = f.number();
   detail::lastError.description = f.description();

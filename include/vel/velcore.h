@@ -1,0 +1,51 @@
+// The kernel library's exported functions. Texts cross this boundary in the system ANSI code page
+// (AnsiText); host references and caller-owned arrays are passed by reference and may be replaced.
+// No export lets a failure escape: each applies its own policy, and a failure that goes to the
+// caller is readable through VelLastError.
+#pragma once
+
+#include <memory>
+
+#include "vel/automation.h"
+#include "vel/controls.h"
+#include "vel/host.h"
+
+#define VEL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace vel::core {
+using AppRef = std::shared_ptr<acad::AcadApplication>;
+using DocRef = std::shared_ptr<acad::AcadDocument>;
+using SelectionSetRef = std::shared_ptr<acad::AcadSelectionSet>;
+using TextRef = std::shared_ptr<acad::AcadText>;
+using LineRef = std::shared_ptr<acad::AcadLine>;
+using ListBoxRef = std::shared_ptr<ListBox>;
+}  // namespace vel::core
+
+// --- Last error of this library's exports on the calling thread ---------------------------------
+// Returns the number (0 when the last export succeeded) and sets the description.
+VEL_EXPORT vel::Long VelLastError(vel::AnsiText& description);
+
+// --- Host attachment and documents --------------------------------------------------------------
+VEL_EXPORT vel::VBool GetAcadApp(vel::core::AppRef& app, vel::core::DocRef& doc,
+                                 vel::AnsiText& caption);
+VEL_EXPORT vel::Integer GetAcadDoc(vel::core::AppRef& app, vel::core::DocRef& doc,
+                                   vel::VBool createIfNone);
+VEL_EXPORT vel::VBool OpenAcadDoc(vel::core::AppRef& app, vel::core::DocRef& doc,
+                                  vel::AnsiText filePath);
+VEL_EXPORT vel::AnsiText GetAcadDocFileName(vel::core::DocRef& doc);
+VEL_EXPORT void RunDVB(vel::core::AppRef& app, vel::AnsiText projectFile, vel::AnsiText macroName);
+VEL_EXPORT void UnloadDVB(vel::core::AppRef& app, vel::AnsiText projectFile);
+
+// --- Interactive input and selection ------------------------------------------------------------
+VEL_EXPORT vel::Variant GetPoint(vel::core::DocRef& doc, vel::AnsiText prompt);
+VEL_EXPORT vel::Integer GetInteger(vel::core::DocRef& doc, vel::AnsiText prompt);
+VEL_EXPORT void CreateSelectionSet(vel::core::DocRef& doc, vel::core::SelectionSetRef& selectionSet,
+                                   vel::VBool newSet, vel::Variant& filterTypes,
+                                   vel::Variant& filterValues, vel::VBool selectAll);
+VEL_EXPORT vel::Long GetBlockNameList(vel::core::DocRef& doc, vel::VArray<vel::AnsiText>& names);
+VEL_EXPORT void AddText(vel::core::DocRef& doc, vel::core::TextRef& text, vel::AnsiText textString,
+                        vel::Variant insertionPoint, double height, double widthFactor,
+                        vel::Long alignment);
+VEL_EXPORT void AddLine(vel::core::DocRef& doc, vel::core::LineRef& line, vel::Variant startPoint,
+                        vel::Variant endPoint);
+VEL_EXPORT vel::VBool GetBlockAttribList(vel::core::DocRef& doc, vel::core::ListBoxRef& sink);
