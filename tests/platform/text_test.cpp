@@ -1,0 +1,111 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vel {
+namespace {
+
+// Forces the ANSI code page for one test and restores the CTest default after it.
+class AnsiCodePage : public ::testing::Test {
+ protected:
+  void use(const char* codePage) {
+    setenv("VELORA_ACP", codePage, 1);
+    refreshAnsiCodePage();
+  }
+  void TearDown() override {
+    setenv("VELORA_ACP", "65001", 1);
+    refreshAnsiCodePage();
+  }
+};
+
+TEST_F(AnsiCodePage, ChineseFileNameTravelsAsGbkBytesAndBack) {
+  use("936");
+  ASSERT_EQ(ansiCodePage(), 936);
+  const Text name = u"结构施工图.dwg";
+  const std::string gbk = "\xBD\xE1\xB9\xB9\xCA\xA9\xB9\xA4\xCD\xBC.dwg";
+  EXPECT_EQ(toAnsi(name), gbk);
+  EXPECT_EQ(fromAnsi(gbk), name);
+}
+
+TEST_F(AnsiCodePage, WhatGbkCannotHoldBecomesOneQuestionMark) {
+  use("936");
+  // Code page 936 as Windows has it maps the euro sign to 0x80; an emoji (a surrogate pair) and
+  // Hangul have no place in it and each become a single "?".
+  EXPECT_EQ(toAnsi(u"€"), "\x80");
+  EXPECT_EQ(fromAnsi("\x80"), u"€");
+  EXPECT_EQ(toAnsi(u"图😀纸"), "\xCD\xBC?\xD6\xBD");
+  EXPECT_EQ(toAnsi(u"한글"), "??");
+  // The other way, a broken double-byte sequence becomes U+FFFD and the byte after it survives.
+  EXPECT_EQ(fromAnsi("a\x81"), u"a\uFFFD");
+  EXPECT_EQ(fromAnsi("\x81 b"), u"\uFFFD b");
+}
+
+TEST_F(AnsiCodePage, Utf8CodePagePassesTextThrough) {
+  use("65001");
+  const std::string utf8 = "\xE7\xBB\x93\xE6\x9E\x84 \xF0\x9F\x98\x80";  // 结构 😀
+  EXPECT_EQ(fromAnsi(utf8), u"结构 😀");
+  EXPECT_EQ(toAnsi(u"结构 😀"), utf8);
+  EXPECT_EQ(fromAnsi("a\xFF"), u"a\uFFFD");
+}
+
+TEST(CodePage, UnknownNumberIsInvalidCall) {
+  try {
+    (void)toCodePage(u"x", 12345);
+    FAIL() << "an unknown code page must be refused";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), 5);
+  }
+}
+
+TEST(CaseInsensitive, ComparesByUnicodeFolding) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {u"AutoCAD.Application", u"autocad.APPLICATION", true},
+      {u"ＡＢＣ", u"ａｂｃ", true},   // full-width letters fold like ASCII ones
+      {u"ＡＢＣ", u"ABC", false},     // but stay distinct from their ASCII look-alikes
+      {u"STRASSE", u"straße", true},  // full folding: ß is ss
+      {u"图框", u"图框", true},
+      {u"a", u"a ", false},
+      {u"", u"", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(equalsIgnoreCase(c.a, c.b), c.equal) << toUtf8(c.a) << " vs " << toUtf8(c.b);
+  }
+  EXPECT_LT(compareIgnoreCase(u"apple", u"BANANA"), 0);
+  EXPECT_GT(compareIgnoreCase(u"b", u"A"), 0);
+}
+
+TEST(TrimSpaces, RemovesOnlyPlainSpacesAtTheEnds) {
+  EXPECT_EQ(trimSpaces(u"  A1 图号  "), u"A1 图号");
+  EXPECT_EQ(trimSpaces(u"\tA\u3000"), u"\tA\u3000");  // tabs and ideographic spaces stay
+  EXPECT_EQ(trimSpaces(u"   "), u"");
+}
+
+TEST(SplitText, GivesThePiecesTheRuntimeGives) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* separator;
+    std::vector<Text> pieces;
+  };
+  const Case cases[] = {
+      {u"", u",", {}},  // empty text: empty array
+      {u"a,b,c", u",", {u"a", u"b", u"c"}},
+      {u",a,,", u",", {u"", u"a", u"", u""}},     // empty pieces kept
+      {u"a,b", u"", {u"a,b"}},                    // empty separator: the whole text
+      {u"A1--A2--", u"--", {u"A1", u"A2", u""}},  // a separator of several characters
+      {u"abc", u";", {u"abc"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(splitText(c.text, c.separator), c.pieces) << toUtf8(c.text);
+  }
+}
+
+}  // namespace
+}  // namespace vel
