@@ -1,0 +1,3 @@
+set(VEL_HOST_MODEL_SOURCES
+  drawing.cpp
+)
