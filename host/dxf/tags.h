@@ -1,0 +1,54 @@
+// The lowest layer of the DXF reader: a drawing's bytes cut into (group code, value) pairs, each
+// remembering where it stood in the file. Nothing here knows what a code means; values stay raw
+// bytes in the file's own encoding so that writing back can reproduce them exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vel/automation.h"
+
+namespace vel::dxf {
+
+// 16 bytes per tag: a 100 MB drawing holds some seven million tags, so the value is an offset
+// into the buffer rather than a view (which would make the tag half as large again).
+struct RawTag {
+  std::uint32_t offset = 0;  // first byte of the value in the tokenized buffer
+  std::uint32_t length = 0;  // the value's bytes, line end excluded
+  std::uint32_t line = 0;    // 1-based line of the group code; the value is on the next line
+  std::int32_t code = 0;
+};
+
+// Cuts `data` into tags and appends them to `out`. Accepts LF and CR LF line ends, spaces around
+// group codes, a UTF-8 byte order mark and a last line without an end; stops after 0/EOF.
+// Fails (kNotADrawing, naming fileName and the line) on a group code that is not a whole number,
+// on a code without a value line, on binary DXF and DWG files and on buffers of 4 GiB and more.
+VEL_API void tokenize(std::string_view data, std::string_view fileName, std::vector<RawTag>& out);
+
+// A drawing's bytes and the tags cut from them, kept together because tags point into bytes.
+class VEL_API TagStream {
+ public:
+  TagStream() = default;
+  TagStream(std::string bytes, std::string fileName);
+
+  const std::string& fileName() const noexcept { return fileName_; }
+  const std::string& bytes() const noexcept { return bytes_; }
+  const std::vector<RawTag>& tags() const noexcept { return tags_; }
+  std::size_t size() const noexcept { return tags_.size(); }
+  const RawTag& operator[](std::size_t i) const { return tags_[i]; }
+  std::string_view value(const RawTag& t) const noexcept {
+    return std::string_view(bytes_).substr(t.offset, t.length);
+  }
+  std::string_view value(std::size_t i) const noexcept { return value(tags_[i]); }
+  bool crlf() const noexcept { return crlf_; }  // the file's line ends, kept when writing back
+
+ private:
+  std::string fileName_;
+  std::string bytes_;
+  std::vector<RawTag> tags_;
+  bool crlf_ = false;
+};
+
+}  // namespace vel::dxf

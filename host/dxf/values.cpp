@@ -1,0 +1,86 @@
+#include "host/dxf/values.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "host/dxf/dxf_failure.h"
+#include "platform/text.h"
+
+namespace vel::dxf {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+  return s;
+}
+
+[[noreturn]] void refuse(const TagStream& s, std::size_t i, std::u16string_view what) {
+  const RawTag& t = s[i];
+  std::string v(s.value(t).substr(0, 40));
+  failAt(s.fileName(), t.line + 1,
+         u"组码 " + fromUtf8(std::to_string(t.code)) + u" 的值 “" + fromUtf8(v) + u"” 不是" +
+             Text(what));
+}
+
+}  // namespace
+
+ValueKind kindOf(std::int32_t c) noexcept {
+  if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
+      (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059))
+    return ValueKind::Real;
+  if ((c >= 60 && c <= 99) || (c >= 160 && c <= 179) || (c >= 270 && c <= 299) ||
+      (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || (c >= 420 && c <= 429) ||
+      (c >= 440 && c <= 459) || (c >= 1060 && c <= 1071))
+    return ValueKind::Integer;
+  return ValueKind::Text;
+}
+
+std::optional<double> parseReal(std::string_view s) noexcept {
+  s = trim(s);
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view s) noexcept {
+  s = trim(s);
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+double realAt(const TagStream& s, std::size_t i) {
+  if (auto v = parseReal(s.value(i))) return *v;
+  refuse(s, i, u"数值");
+}
+
+std::int64_t integerAt(const TagStream& s, std::size_t i) {
+  if (auto v = parseInteger(s.value(i))) return *v;
+  // Some writers put "1.0" where an integer belongs; accept a whole real, as other readers do.
+  if (auto r = parseReal(s.value(i)); r && std::trunc(*r) == *r && std::fabs(*r) < 9.2e18)
+    return static_cast<std::int64_t>(*r);
+  refuse(s, i, u"整数");
+}
+
+void checkNumbers(const TagStream& s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    switch (kindOf(s[i].code)) {
+      case ValueKind::Real:
+        realAt(s, i);
+        break;
+      case ValueKind::Integer:
+        integerAt(s, i);
+        break;
+      case ValueKind::Text:
+        break;
+    }
+  }
+}
+
+}  // namespace vel::dxf
