@@ -1,0 +1,7 @@
+#include "vel/host_input.h"
+
+namespace vel::host {
+
+InputSource::~InputSource() = default;
+
+}  // namespace vel::host

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "host/input/script_syntax.h"
+#include "vel/host_input.h"
+
+namespace vel::host {
+namespace {
+
+using Kind = ScriptLine::Kind;
+
+TEST(ScriptSyntax, ReadsEveryLineKind) {
+  auto lines = parseScript(
+      "\xEF\xBB\xBF# answers for the renumber tool\r\n"
+      "point 10.5,-2\r\n"
+      "\n"
+      "  POINT 1e3, 2 ,3.25  \n"
+      "integer -12\n"
+      "cancel\n"
+      "pick 1a2F\n"
+      "pick 100.5,200\n"
+      "select all\n"
+      "select window 0,0 420,297\n"
+      "select crossing -5,-5,0 5,5,0\n"
+      "select handles 2B 2c 3D\n");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0].kind, Kind::Point);
+  EXPECT_EQ(lines[0].point, (Point3{10.5, -2, 0}));
+  EXPECT_EQ(lines[1].point, (Point3{1000, 2, 3.25}));
+  EXPECT_EQ(lines[2].kind, Kind::Integer);
+  EXPECT_EQ(lines[2].integer, -12);
+  EXPECT_EQ(lines[3].kind, Kind::Cancel);
+  EXPECT_EQ(lines[4].pick.kind, PickAnswer::Kind::Handle);
+  EXPECT_EQ(lines[4].pick.handle, u"1A2F");
+  EXPECT_EQ(lines[5].pick.kind, PickAnswer::Kind::Point);
+  EXPECT_EQ(lines[5].pick.point, (Point3{100.5, 200, 0}));
+  EXPECT_EQ(lines[6].selection.kind, SelectionAnswer::Kind::All);
+  EXPECT_EQ(lines[7].selection.kind, SelectionAnswer::Kind::Window);
+  EXPECT_EQ(lines[7].selection.corner2, (Point3{420, 297, 0}));
+  EXPECT_EQ(lines[8].selection.kind, SelectionAnswer::Kind::Crossing);
+  EXPECT_EQ(lines[8].selection.corner1, (Point3{-5, -5, 0}));
+  EXPECT_EQ(lines[9].selection.handles, (std::vector<Text>{u"2B", u"2C", u"3D"}));
+}
+
+TEST(ScriptSyntax, RefusesMalformedLines) {
+  const char* malformed[] = {
+      "point 1",        // one coordinate
+      "point 1,2,3,4",  // four
+      "point 1;2",      // only commas separate coordinates
+      "point 1,inf",    // numbers are finite
+      "point 1,+-2",
+      "integer 2.5",  // integers are whole as typed
+      "integer 99999999999999999999",
+      "pick XYZ",  // not a hex handle
+      "pick 1,2 3,4",
+      "select window 0,0",  // one corner
+      "select handles",     // no handle
+      "select all 1",
+      "cancel now",
+      "draw 1,2",  // unknown keyword
+  };
+  for (const char* line : malformed) EXPECT_FALSE(parseScriptLine(line)) << line;
+}
+
+TEST(ScriptSyntax, MalformedLineIsRefusedByItsNumber) {
+  try {
+    parseScript("# header\npoint 1,2\nintegr 3\n");
+    FAIL() << "a malformed line must refuse the script";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), 5);
+    EXPECT_EQ(f.description(), u"输入脚本第 3 行无法识别：integr 3");
+  }
+}
+
+TEST(ScriptInput, AnswersInOrderAndCancelsOutOfStepRequests) {
+  auto input = makeScriptInput("point 1,2\ninteger 4\npick 2A\nselect all\ncancel\npoint 9,9\n");
+  EXPECT_EQ(input->getPoint(u"基点："), (Point3{1, 2, 0}));
+  // Asked for a point, the script gives an integer: that request fails and the line is gone.
+  EXPECT_FALSE(input->getPoint(u"第二点："));
+  EXPECT_EQ(input->pickEntity(u"选择对象：").handle, u"2A");
+  EXPECT_EQ(input->selectOnScreen(u"选择对象：").kind, SelectionAnswer::Kind::All);
+  EXPECT_FALSE(input->getInteger(u"起始编号："));  // an explicit cancel
+  EXPECT_EQ(input->getPoint(u"基点："), (Point3{9, 9, 0}));
+  // Exhausted: everything from here on is a cancel.
+  EXPECT_FALSE(input->getPoint(u"基点："));
+  EXPECT_FALSE(input->getInteger(u"起始编号："));
+  EXPECT_EQ(input->pickEntity(u"选择对象：").kind, PickAnswer::Kind::Cancel);
+  EXPECT_EQ(input->selectOnScreen(u"选择对象：").kind, SelectionAnswer::Kind::Cancel);
+}
+
+TEST(ScriptInput, ReadsAScriptFileAndNamesItWhenRefusing) {
+  std::string path = std::string(VEL_BINARY_DIR) + "/input_script_test.txt";
+  { std::ofstream(path) << "integer 7\n\npoint 1,2,\n"; }
+  try {
+    makeScriptInputFromFile(path);
+    FAIL() << "line 3 is malformed";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), 5);
+    EXPECT_NE(f.description().find(u"第 3 行"), Text::npos);
+    EXPECT_NE(f.description().find(u"input_script_test.txt"), Text::npos);
+  }
+  { std::ofstream(path) << "integer 7\n"; }
+  EXPECT_EQ(makeScriptInputFromFile(path)->getInteger(u""), 7);
+  std::remove(path.c_str());
+
+  struct Case {
+    std::string path;
+    Long number;
+  };
+  for (const auto& c : {Case{path, 53}, Case{VEL_BINARY_DIR, 75}}) {
+    try {
+      makeScriptInputFromFile(c.path);
+      FAIL() << c.path;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), c.number) << c.path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vel::host
