@@ -9,6 +9,7 @@
 #include "vel/automation.h"
 #include "vel/controls.h"
 #include "vel/host.h"
+#include "vel/plot_types.h"
 
 #define VEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -19,6 +20,7 @@ using SelectionSetRef = std::shared_ptr<acad::AcadSelectionSet>;
 using TextRef = std::shared_ptr<acad::AcadText>;
 using LineRef = std::shared_ptr<acad::AcadLine>;
 using ListBoxRef = std::shared_ptr<ListBox>;
+using EntityRef = std::shared_ptr<acad::AcadEntity>;
 }  // namespace vel::core
 
 // --- Last error of this library's exports on the calling thread ---------------------------------
@@ -49,3 +51,26 @@ VEL_EXPORT void AddText(vel::core::DocRef& doc, vel::core::TextRef& text, vel::A
 VEL_EXPORT void AddLine(vel::core::DocRef& doc, vel::core::LineRef& line, vel::Variant startPoint,
                         vel::Variant endPoint);
 VEL_EXPORT vel::VBool GetBlockAttribList(vel::core::DocRef& doc, vel::core::ListBoxRef& sink);
+
+// --- Scheme file and list helpers ---------------------------------------------------------------
+VEL_EXPORT void ReadXmlFile(vel::VArray<vel::PlotScheme>& schemes, const vel::AnsiText& path);
+VEL_EXPORT void SaveXmlFile(vel::VArray<vel::PlotScheme>& schemes, const vel::AnsiText& path);
+VEL_EXPORT void AddToList(vel::core::ListBoxRef& list, vel::Variant& selection);
+// True when the text is NOT in the list (compared ignoring letter case).
+VEL_EXPORT vel::VBool HasItem(vel::core::ListBoxRef& list, const vel::AnsiText& text);
+
+// --- Frame recognition and ordering -------------------------------------------------------------
+VEL_EXPORT vel::Integer MatchCase(const vel::AnsiText& name, vel::VArray<vel::AnsiText>& list,
+                                  const vel::AnsiText& separator);
+VEL_EXPORT vel::Long GetDrawBoxs(vel::core::DocRef& doc, vel::VArray<vel::core::EntityRef>& frames,
+                                 vel::VArray<vel::PlotScheme>& schemes, vel::PlotOptions& options);
+VEL_EXPORT vel::Integer GetObjBlockList(vel::core::DocRef& doc,
+                                        vel::VArray<vel::core::EntityRef>& frames,
+                                        const vel::AnsiText& names);
+VEL_EXPORT vel::AnsiText GetBlockName(vel::core::DocRef& doc, const vel::AnsiText& names);
+VEL_EXPORT void Arrangement(vel::VArray<vel::core::EntityRef>& items, vel::VBool sort,
+                            vel::Integer mode, vel::VBool xFlag, vel::VBool yFlag,
+                            vel::core::SelectionSetRef& selectionSet, vel::VBool tolerant);
+VEL_EXPORT vel::Long Located(const vel::AnsiText& blockName, vel::VArray<vel::PlotScheme>& schemes);
+VEL_EXPORT double GetDwgScale(double paperWidth, double paperHeight, vel::Long frameWidth,
+                              vel::Long frameHeight, vel::VBool fit);
