@@ -1,3 +1,22 @@
 set(VEL_HOST_MODEL_SOURCES
+  application.cpp
+  block_objects.cpp
+  document.cpp
+  document_loader.cpp
   drawing.cpp
+  entity_bounds.cpp
+  entity_edit.cpp
+  entity_objects.cpp
+  geometry.cpp
+  host_state.cpp
+  input_hook.cpp
+  layout_objects.cpp
+  plot_devices.cpp
+  selection_filter.cpp
+  selection_objects.cpp
+  spatial_index.cpp
+  text_content.cpp
+  text_metrics.cpp
+  utility_object.cpp
+  wildcard.cpp
 )

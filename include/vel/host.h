@@ -23,6 +23,8 @@ inline constexpr Long kUserCancelled = -2145320860;  // "用户输入是关键�
 inline constexpr Long kNotAvailable = -2145320900;  // "功能不可用" (not available in this host)
 inline constexpr Long kNotADrawing = -2145386390;   // "图形文件无效" (file is not a drawing)
 inline constexpr Long kFileNotFoundHost = -2145386389;  // "找不到文件"
+// A call on an object whose document was closed or whose entity or selection set was deleted.
+inline constexpr Long kDisconnected = -2147417848;  // "对象已与其客户端断开连接"
 }  // namespace herr
 
 class AcadApplication;

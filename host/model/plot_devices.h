@@ -1,0 +1,47 @@
+// The plot devices, papers and style tables a layout can name, and the plotting itself, behind one
+// interface so that the plot folder can plug in its configured devices and renderer. Until it does,
+// the catalogue knows only the device "无" (none), no papers, and cannot plot.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/model/drawing.h"
+#include "vel/automation.h"
+
+namespace vel::host {
+
+struct PaperInfo {
+  Text canonicalName;  // "ISO_full_bleed_A4_(210.00_x_297.00_MM)"
+  Text localeName;     // as the user sees it
+  double widthMm = 0, heightMm = 0;
+};
+
+struct PlotRequest {
+  const Drawing* drawing = nullptr;
+  const Layout* layout = nullptr;  // its name and plot settings
+  Text styleSheetFolder;           // Preferences.Files.PrinterStyleSheetPath
+  Text device;                     // PlotToDevice's device, else the layout's
+  std::optional<Text> file;        // PlotToFile's path
+  int copies = 1;
+  bool quiet = false;
+};
+
+class VEL_API PlotDeviceCatalogue {
+ public:
+  virtual ~PlotDeviceCatalogue();
+  virtual void refresh() = 0;
+  virtual std::vector<Text> deviceNames() = 0;
+  virtual std::vector<PaperInfo> papers(const Text& device) = 0;
+  // Style table file names (.ctb/.stb) found in the folder.
+  virtual std::vector<Text> styleTableNames(const Text& folder) = 0;
+  // Plots or fails with a vel::Failure that says why; never returns without output.
+  virtual void plot(const PlotRequest& request) = 0;
+};
+
+// Process-wide catalogue; null restores the built-in one.
+VEL_API void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue);
+VEL_API std::shared_ptr<PlotDeviceCatalogue> plotDeviceCatalogue();
+
+}  // namespace vel::host
