@@ -1,0 +1,426 @@
+#include "host/dxf/dxf_reader.h"
+
+#include <functional>
+
+#include "host/dxf/block_links.h"
+#include "host/dxf/dxf_failure.h"
+#include "host/dxf/entity_reader.h"
+#include "host/dxf/record_view.h"
+#include "host/dxf/sections.h"
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+namespace vel::dxf {
+namespace {
+
+using namespace vel::host;
+
+bool startsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+class Loader {
+ public:
+  explicit Loader(const DxfFile& f) : f_(f) {}
+
+  Drawing load() {
+    for (const Section& sec : f_.sections()) {
+      if (sec.name == "HEADER")
+        header(sec);
+      else if (sec.name == "CLASSES")
+        d_.classes = tags(sec.body);
+      else if (sec.name == "TABLES")
+        tables(sec);
+      else if (sec.name == "BLOCKS")
+        blocks(sec);
+      else if (sec.name == "ENTITIES")
+        entities(sec);
+      else if (sec.name == "OBJECTS")
+        objects(sec);
+      else
+        d_.otherSections.push_back({sec.name, tags(sec.body)});
+    }
+    d_.maxHandleSeen = maxHandle_;
+    linkBlocks(d_, insertLines_, f_.stream().fileName());
+    return std::move(d_);
+  }
+
+ private:
+  Tags tags(Range r) const {
+    Tags out;
+    out.reserve(r.size());
+    for (auto i = r.begin; i < r.end; ++i)
+      out.push_back({f_.stream()[i].code, preservedValue(f_, f_.stream().value(i))});
+    return out;
+  }
+
+  template <class P>
+  void keep(const RecordView& r, P& p) {
+    p.handle = r.handle();
+    p.preserved = r.preserved();
+    maxHandle_ = std::max(maxHandle_, p.handle);
+  }
+
+  void header(const Section& sec) {
+    const TagStream& s = f_.stream();
+    for (auto i = sec.body.begin; i < sec.body.end; ++i) {
+      if (s[i].code == 9) {
+        d_.header.push_back({std::string(s.value(i)), {}});
+      } else if (!d_.header.empty()) {
+        d_.header.back().values.push_back({s[i].code, preservedValue(f_, s.value(i))});
+      } else {
+        failAt(s.fileName(), s[i].line, u"HEADER 段应以组码 9 (变量名) 开始");
+      }
+    }
+  }
+
+  void tables(const Section& sec) {
+    auto recs = splitRecords(f_.stream(), sec.body);
+    for (size_t k = 0; k < recs.size();) {
+      RecordView head(f_, recs[k]);
+      if (head.type() != "TABLE")
+        failAt(f_.stream().fileName(), head.line(), u"此处应为 “0 TABLE”");
+      std::string name;
+      for (auto i = head.begin(); i < head.end(); ++i)
+        if (head.code(i) == 2) {
+          name = std::string(head.raw(i));
+          break;
+        }
+      TableHead th;
+      keep(head, th);
+      RawTable* raw = nullptr;
+      if (name == "LAYER")
+        d_.layerTable = th;
+      else if (name == "STYLE")
+        d_.styleTable = th;
+      else if (name == "LTYPE")
+        d_.linetypeTable = th;
+      else {
+        d_.otherTables.push_back({name, th, {}});
+        raw = &d_.otherTables.back();
+      }
+      for (++k; k < recs.size() && recs[k].type != "ENDTAB"; ++k) {
+        RecordView r(f_, recs[k]);
+        if (name == "LAYER")
+          d_.layers.push_back(layer(r));
+        else if (name == "STYLE")
+          d_.textStyles.push_back(style(r));
+        else if (name == "LTYPE")
+          d_.linetypes.push_back(linetype(r));
+        else {
+          RawObject o;
+          o.type = std::string(r.type());
+          keep(r, o);
+          raw->records.push_back(std::move(o));
+        }
+      }
+      if (k == recs.size())
+        failAt(f_.stream().fileName(), head.line(), u"表 " + fromUtf8(name) + u" 缺少 ENDTAB");
+      ++k;
+    }
+  }
+
+  Layer layer(const RecordView& r) {
+    Layer l;
+    keep(r, l);
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
+      switch (r.code(i)) {
+        case 2:
+          l.name = r.text(i);
+          break;
+        case 62: {
+          int aci = static_cast<int>(r.integer(i));
+          l.on = aci >= 0;
+          l.color.aci = aci < 0 ? -aci : aci;
+          break;
+        }
+        case 420:
+          l.color.rgb = static_cast<std::uint32_t>(r.integer(i) & 0xFFFFFF);
+          break;
+        case 6:
+          l.linetype = r.text(i);
+          break;
+        case 370:
+          l.lineweight = static_cast<int>(r.integer(i));
+          break;
+        case 70:
+          l.frozen = r.integer(i) & 1;
+          break;
+        case 290:
+          l.plot = r.integer(i) != 0;
+          break;
+        default:
+          break;
+      }
+    }
+    return l;
+  }
+
+  TextStyle style(const RecordView& r) {
+    TextStyle t;
+    keep(r, t);
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
+      switch (r.code(i)) {
+        case 2:
+          t.name = r.text(i);
+          break;
+        case 3:
+          t.fontFile = r.text(i);
+          break;
+        case 4:
+          t.bigFontFile = r.text(i);
+          break;
+        case 40:
+          t.fixedHeight = r.real(i);
+          break;
+        case 41:
+          t.widthFactor = r.real(i);
+          break;
+        case 50:
+          t.oblique = r.real(i);
+          break;
+        case 70:
+          t.flags = static_cast<int>(r.integer(i));
+          break;
+        default:
+          break;
+      }
+    }
+    return t;
+  }
+
+  Linetype linetype(const RecordView& r) {
+    Linetype t;
+    keep(r, t);
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
+      switch (r.code(i)) {
+        case 2:
+          t.name = r.text(i);
+          break;
+        case 3:
+          t.description = r.text(i);
+          break;
+        case 49:
+          t.pattern.push_back(r.real(i));
+          break;
+        default:
+          break;
+      }
+    }
+    return t;
+  }
+
+  // Entities of a record run (a block's body or the ENTITIES section), with their followers.
+  void readEntities(const std::vector<Record>& recs, size_t& k, size_t end,
+                    const std::function<void(EntityPtr, const RecordView&)>& add) {
+    while (k < end) {
+      RecordView r(f_, recs[k++]);
+      EntityPtr e = readEntity(r);
+      maxHandle_ = std::max(maxHandle_, e->handle);
+      if (auto* pl = std::get_if<Polyline>(&e->data)) {
+        while (k < end && recs[k].type == "VERTEX") {
+          pl->vertices.push_back(readVertex(RecordView(f_, recs[k++])));
+          maxHandle_ = std::max(maxHandle_, pl->vertices.back().handle);
+        }
+        if (k < end && recs[k].type == "SEQEND") keep(RecordView(f_, recs[k++]), pl->seqEnd);
+      } else if (auto* ins = std::get_if<Insert>(&e->data)) {
+        while (k < end && recs[k].type == "ATTRIB") {
+          RecordView a(f_, recs[k++]);
+          ins->attributes.push_back(readEntity(a));
+          maxHandle_ = std::max(maxHandle_, ins->attributes.back()->handle);
+        }
+        if (!ins->attributes.empty() && k < end && recs[k].type == "SEQEND")
+          keep(RecordView(f_, recs[k++]), ins->seqEnd);
+      }
+      add(std::move(e), r);
+    }
+  }
+
+  void blocks(const Section& sec) {
+    auto recs = splitRecords(f_.stream(), sec.body);
+    for (size_t k = 0; k < recs.size();) {
+      RecordView head(f_, recs[k]);
+      if (head.type() != "BLOCK")
+        failAt(f_.stream().fileName(), head.line(), u"此处应为 “0 BLOCK”");
+      auto b = std::make_shared<Block>();
+      keep(head, *b);
+      readBlockHead(head, *b);
+      size_t end = ++k;
+      while (end < recs.size() && recs[end].type != "ENDBLK") ++end;
+      if (end == recs.size())
+        failAt(f_.stream().fileName(), head.line(), u"块 " + fromUtf8(b->name) + u" 缺少 ENDBLK");
+      readEntities(recs, k, end, [&](EntityPtr e, const RecordView& r) {
+        if (std::holds_alternative<Insert>(e->data)) insertLines_[e.get()] = r.line();
+        b->entities.push_back(std::move(e));
+      });
+      keep(RecordView(f_, recs[end]), b->endBlock);
+      k = end + 1;
+      d_.blocks.push_back(std::move(b));
+    }
+  }
+
+  static void readBlockHead(const RecordView& r, Block& b) {
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
+      switch (r.code(i)) {
+        case 2:
+          b.name = r.text(i);
+          break;
+        case 70:
+          b.flags = static_cast<int>(r.integer(i));
+          break;
+        case 1:
+          b.xrefPath = r.text(i);
+          break;
+        case 10:
+          b.base.x = r.real(i);
+          break;
+        case 20:
+          b.base.y = r.real(i);
+          break;
+        case 30:
+          b.base.z = r.real(i);
+          break;
+        default:
+          break;
+      }
+    }
+    b.isLayout = startsWithIgnoreCase(b.name, "*Model_Space") ||
+                 startsWithIgnoreCase(b.name, "*Paper_Space");
+  }
+
+  BlockPtr layoutBlock(std::string_view name, std::string_view layoutName) {
+    for (const auto& b : d_.blocks)
+      if (b->name.size() == name.size() && startsWithIgnoreCase(b->name, name)) return b;
+    // R12 files may have no layout blocks; this one is never written as a BLOCK of its own.
+    auto b = std::make_shared<Block>();
+    b->name = std::string(name);
+    b->isLayout = true;
+    b->layoutName = std::string(layoutName);
+    d_.blocks.push_back(b);
+    return b;
+  }
+
+  void entities(const Section& sec) {
+    auto recs = splitRecords(f_.stream(), sec.body);
+    BlockPtr model, paper;
+    size_t k = 0;
+    readEntities(recs, k, recs.size(), [&](EntityPtr e, const RecordView& r) {
+      bool inPaper = false;
+      for (auto i = r.begin(); i < r.interpretedEnd(); ++i)
+        if (r.code(i) == 67) inPaper = r.integer(i) == 1;
+      BlockPtr& target = inPaper ? paper : model;
+      if (!target)
+        target =
+            inPaper ? layoutBlock("*Paper_Space", "Layout1") : layoutBlock("*Model_Space", "Model");
+      if (std::holds_alternative<Insert>(e->data)) insertLines_[e.get()] = r.line();
+      target->entities.push_back(std::move(e));
+    });
+  }
+
+  void objects(const Section& sec) {
+    for (const Record& rec : splitRecords(f_.stream(), sec.body)) {
+      RecordView r(f_, rec);
+      RawObject o;
+      o.type = std::string(r.type());
+      keep(r, o);
+      if (o.type == "LAYOUT") d_.layouts.push_back(readLayout(r));
+      d_.objects.push_back(std::move(o));
+    }
+  }
+
+  Layout readLayout(const RecordView& r) {
+    Layout l;
+    keep(r, l);
+    PlotSettings& p = l.plot;
+    std::string_view subclass;
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
+      int c = r.code(i);
+      if (c == 100) {
+        subclass = r.raw(i);
+        continue;
+      }
+      if (subclass == "AcDbLayout") {
+        if (c == 1) l.name = r.text(i);
+        if (c == 71) l.tabOrder = static_cast<int>(r.integer(i));
+        continue;
+      }
+      if (subclass != "AcDbPlotSettings") continue;
+      switch (c) {
+        case 2:
+          p.configName = r.text(i);
+          break;
+        case 4:
+          p.canonicalMedia = r.text(i);
+          break;
+        case 48:
+          p.windowLowerLeft[0] = r.real(i);
+          break;
+        case 49:
+          p.windowLowerLeft[1] = r.real(i);
+          break;
+        case 140:
+          p.windowUpperRight[0] = r.real(i);
+          break;
+        case 141:
+          p.windowUpperRight[1] = r.real(i);
+          break;
+        case 142:
+          p.customNumerator = r.real(i);
+          break;
+        case 143:
+          p.customDenominator = r.real(i);
+          break;
+        case 72:
+          p.paperUnits = static_cast<int>(r.integer(i));
+          break;
+        case 73:
+          p.plotRotation = static_cast<int>(r.integer(i));
+          break;
+        case 74:
+          p.plotType = static_cast<int>(r.integer(i));
+          break;
+        case 75:
+          p.standardScale = static_cast<int>(r.integer(i));
+          break;
+        case 7:
+          p.styleSheet = r.text(i);
+          break;
+        case 70: {
+          auto flags = r.integer(i);
+          p.centerPlot = flags & 4;
+          p.useStandardScale = flags & 16;
+          p.plotWithPlotStyles = flags & 32;
+          p.plotWithLineweights = flags & 128;
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    return l;
+  }
+
+ private:
+  const DxfFile& f_;
+  Drawing d_;
+  Handle maxHandle_ = 0;
+  InsertLines insertLines_;
+};
+
+}  // namespace
+
+Drawing readDxf(std::string bytes, const std::string& fileName) {
+  DxfFile file(TagStream(std::move(bytes), fileName));
+  return Loader(file).load();
+}
+
+Drawing readDxfFile(const std::string& utf8Path) {
+  return readDxf(readWholeFile(std::filesystem::path(utf8Path)), utf8Path);
+}
+
+}  // namespace vel::dxf

@@ -1,0 +1,16 @@
+// Writing the model back as DXF in the version it was read ($ACADVER) and its encoding: objects
+// nobody changed go out tag for tag as read; changed ones with their interpreted values patched
+// in; new ones built from their fields, with handles above $HANDSEED, which moves on.
+#pragma once
+
+#include <string>
+
+#include "host/model/drawing.h"
+
+namespace vel::dxf {
+
+VEL_API std::string writeDxf(const host::Drawing& d);
+// Through a temporary file beside the target, renamed into place.
+VEL_API void writeDxfFile(const host::Drawing& d, const std::string& utf8Path);
+
+}  // namespace vel::dxf

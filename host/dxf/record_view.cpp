@@ -1,0 +1,71 @@
+#include "host/dxf/record_view.h"
+
+#include "host/dxf/dxf_failure.h"
+#include "host/dxf/values.h"
+#include "platform/text.h"
+
+namespace vel::dxf {
+
+namespace {
+bool ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+}  // namespace
+
+std::string preservedValue(const DxfFile& file, std::string_view raw) {
+  int cp = file.codec().codePage;
+  if (cp == 65001 || ascii(raw)) return std::string(raw);
+  return toUtf8(fromCodePage(raw, cp));
+}
+
+RecordView::RecordView(const DxfFile& file, Record record)
+    : file_(file), record_(record), interpretedEnd_(record.tags.end) {
+  const TagStream& s = file.stream();
+  for (std::uint32_t i = begin(); i < end(); ++i) {
+    if (s[i].code == 1001 || s[i].code == 101) {
+      interpretedEnd_ = i;
+      break;
+    }
+  }
+}
+
+double RecordView::real(std::uint32_t i) const {
+  return realAt(file_.stream(), i);
+}
+std::int64_t RecordView::integer(std::uint32_t i) const {
+  return integerAt(file_.stream(), i);
+}
+std::string RecordView::text(std::uint32_t i) const {
+  return toUtf8(file_.text(i));
+}
+
+std::size_t RecordView::count(std::uint32_t i) const {
+  std::int64_t n = integer(i);
+  // Every item takes at least one tag, so more items than the file has tags is damage, not a
+  // reason to allocate.
+  if (n < 0 || static_cast<std::uint64_t>(n) > file_.stream().size())
+    failAt(file_.stream().fileName(), file_.stream()[i].line + 1,
+           u"数量 " + fromUtf8(std::to_string(n)) + u" (组码 " + fromUtf8(std::to_string(code(i))) +
+               u") 超出文件所能容纳的范围");
+  return static_cast<std::size_t>(n);
+}
+
+host::Tags RecordView::preserved() const {
+  host::Tags out;
+  out.reserve(end() - begin());
+  for (std::uint32_t i = begin(); i < end(); ++i)
+    out.push_back({code(i), preservedValue(file_, raw(i))});
+  return out;
+}
+
+host::Handle RecordView::handle() const {
+  for (std::uint32_t i = begin(); i < interpretedEnd_; ++i) {
+    int c = code(i);
+    if (c == 5 || (c == 105 && type() == "DIMSTYLE")) return host::parseHandle(raw(i)).value_or(0);
+  }
+  return 0;
+}
+
+}  // namespace vel::dxf

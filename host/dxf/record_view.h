@@ -1,0 +1,48 @@
+// One record (a 0 tag and its tags) of a drawing being read, with the decoding the reader needs:
+// interpreted values are typed or decoded with escapes resolved; preserved values only change
+// encoding, so that writing them back gives the bytes that were read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dxf/sections.h"
+#include "host/model/drawing.h"
+
+namespace vel::dxf {
+
+class RecordView {
+ public:
+  RecordView(const DxfFile& file, Record record);
+
+  std::string_view type() const noexcept { return record_.type; }
+  std::uint32_t line() const { return file_.stream()[record_.tags.begin].line; }
+  // Tags after the 0 tag; the interpreted ones stop before extended data (1001) and before an
+  // embedded object (101), whose codes mean other things.
+  std::uint32_t begin() const noexcept { return record_.tags.begin + 1; }
+  std::uint32_t end() const noexcept { return record_.tags.end; }
+  std::uint32_t interpretedEnd() const noexcept { return interpretedEnd_; }
+
+  std::int32_t code(std::uint32_t i) const { return file_.stream()[i].code; }
+  std::string_view raw(std::uint32_t i) const { return file_.stream().value(i); }
+  double real(std::uint32_t i) const;
+  std::int64_t integer(std::uint32_t i) const;
+  std::string text(std::uint32_t i) const;  // UTF-8, escapes resolved
+  // A count read at tag i, refused when the file could never hold that many items.
+  std::size_t count(std::uint32_t i) const;
+
+  const DxfFile& file() const noexcept { return file_; }
+  host::Tags preserved() const;
+  host::Handle handle() const;
+
+ private:
+  const DxfFile& file_;
+  Record record_;
+  std::uint32_t interpretedEnd_;
+};
+
+// A preserved value: the file's encoding changed to UTF-8, nothing else.
+std::string preservedValue(const DxfFile& file, std::string_view raw);
+
+}  // namespace vel::dxf

@@ -1,0 +1,5 @@
+#include "host/dxf/dxf_writer.h"
+
+#include <gtest/gtest.h>
+
+int placeholder_writer_test;
