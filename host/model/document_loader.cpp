@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "platform/text.h"
 #include "vel/host.h"
@@ -34,14 +35,14 @@ bool looksLikeDxf(const std::string& path) {
 
 }  // namespace
 
-void setDrawingLoader(DrawingLoader loader) {
+DrawingLoader setDrawingLoader(DrawingLoader loader) {
   std::lock_guard lock(hookMutex);
-  loaderHook() = std::move(loader);
+  return std::exchange(loaderHook(), std::move(loader));
 }
 
-void setDrawingSaver(DrawingSaver saver) {
+DrawingSaver setDrawingSaver(DrawingSaver saver) {
   std::lock_guard lock(hookMutex);
-  saverHook() = std::move(saver);
+  return std::exchange(saverHook(), std::move(saver));
 }
 
 Drawing loadDrawing(const std::string& utf8Path) {

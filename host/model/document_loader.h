@@ -24,8 +24,9 @@ namespace vel::host {
 using DrawingLoader = std::function<Drawing(const std::string& utf8Path)>;
 using DrawingSaver = std::function<void(const Drawing& drawing, const std::string& utf8Path)>;
 
-VEL_API void setDrawingLoader(DrawingLoader loader);
-VEL_API void setDrawingSaver(DrawingSaver saver);
+// Each returns the hook it replaces, so that a test can put it back.
+VEL_API DrawingLoader setDrawingLoader(DrawingLoader loader);
+VEL_API DrawingSaver setDrawingSaver(DrawingSaver saver);
 
 // Used by Documents.Open and Document.Save/SaveAs. With no loader registered, a file that looks
 // like a DXF fails with herr::kNotAvailable and anything else with herr::kNotADrawing; with no
