@@ -1,5 +1,134 @@
 #include "host/dxf/dxf_writer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-int placeholder_writer_test;
+#include <filesystem>
+
+#include "dxf/fixtures.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/tags.h"
+
+namespace vel::dxf {
+namespace {
+
+using namespace vel::host;
+using test::fixture;
+
+// Tag streams compared as code and value bytes; the first difference is reported.
+void expectSameTags(const std::string& a, const std::string& b) {
+  TagStream sa(a, "a"), sb(b, "b");
+  size_t n = std::min(sa.size(), sb.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (sa[i].code != sb[i].code || sa.value(i) != sb.value(i)) {
+      ADD_FAILURE() << "tag " << i << " (line " << sa[i].line << "): " << sa[i].code << " “"
+                    << sa.value(i) << "” became " << sb[i].code << " “" << sb.value(i) << "”";
+      return;
+    }
+  }
+  EXPECT_EQ(sa.size(), sb.size());
+}
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTrip, UntouchedDrawingWritesTheSameTags) {
+  std::string original = fixture(GetParam());
+  std::string written = writeDxf(readDxf(original, GetParam()));
+  expectSameTags(original, written);
+  // And once more from our own output: stable.
+  EXPECT_EQ(writeDxf(readDxf(written, "again")), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, RoundTrip,
+                         ::testing::Values("frames_r2000_gbk.dxf", "frames_r2018_utf8.dxf",
+                                           "frames_r12.dxf"));
+
+EntityPtr firstOf(const Block& b, const std::string& type) {
+  for (const auto& e : b.entities)
+    if (e->type == type) return e;
+  return nullptr;
+}
+
+class Edits : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Edits, ChangedAndNewObjectsComeBackAndTheRestStays) {
+  std::string original = fixture(GetParam());
+  Drawing d = readDxf(original, GetParam());
+  const Handle seed = *parseHandle(headerValue(d, "$HANDSEED"));
+  BlockPtr msp = modelSpace(d);
+
+  EntityPtr frame = firstOf(*msp, "INSERT");
+  auto& attr = *std::get<Insert>(frame->data).attributes.at(1);
+  std::get<Attrib>(attr.data).text = "基础平面图 №2";
+  attr.modified = true;
+  EntityPtr line = firstOf(*msp, "LINE");
+  std::get<Line>(line->data).start = {1.25, -2.5, 0};
+  line->layer = "DIM";
+  line->color.aci = 1;
+  line->modified = true;
+  EntityPtr poly = firstOf(*msp, "LWPOLYLINE");
+  std::get<LwPolyline>(poly->data).vertices.push_back({7, 8, 0, 0, 0.5});
+  poly->modified = true;
+  auto text = std::make_shared<Entity>();
+  text->type = "TEXT";
+  text->layer = "TITLE";
+  text->modified = true;
+  text->data = SingleText{{"新增 note", {10, 20, 0}, std::nullopt, 3.5}};
+  msp->entities.push_back(text);
+
+  Drawing back = readDxf(writeDxf(d), "back.dxf");
+  BlockPtr msp2 = modelSpace(back);
+  ASSERT_EQ(msp2->entities.size(), msp->entities.size());
+  const auto& attrBack = *std::get<Insert>(firstOf(*msp2, "INSERT")->data).attributes.at(1);
+  EXPECT_EQ(std::get<Attrib>(attrBack.data).text, "基础平面图 №2");
+  EXPECT_EQ(std::get<Attrib>(attrBack.data).tag, "TITLE");
+  EntityPtr line2 = firstOf(*msp2, "LINE");
+  EXPECT_EQ(std::get<Line>(line2->data).start, (Vec3{1.25, -2.5, 0}));
+  EXPECT_EQ(std::get<Line>(line2->data).end, std::get<Line>(line->data).end);
+  EXPECT_EQ(line2->layer, "DIM");
+  EXPECT_EQ(line2->color.aci, 1);
+  EXPECT_EQ(line2->handle, line->handle);
+  const auto& verts = std::get<LwPolyline>(firstOf(*msp2, "LWPOLYLINE")->data).vertices;
+  ASSERT_EQ(verts.size(), std::get<LwPolyline>(poly->data).vertices.size());
+  EXPECT_EQ(verts.back().bulge, 0.5);
+
+  const Entity& added = *msp2->entities.back();
+  EXPECT_EQ(added.type, "TEXT");
+  EXPECT_EQ(std::get<SingleText>(added.data).text, "新增 note");
+  EXPECT_EQ(added.layer, "TITLE");
+  EXPECT_GE(added.handle, seed);
+  EXPECT_GT(*parseHandle(headerValue(back, "$HANDSEED")), added.handle);
+
+  // Everything nobody touched keeps its tags.
+  for (size_t i = 0; i + 1 < msp->entities.size(); ++i) {
+    const Entity& before = *msp->entities[i];
+    if (before.modified || &before == frame.get()) continue;
+    EXPECT_EQ(msp2->entities[i]->preserved, before.preserved) << before.type;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dxf, Edits,
+                         ::testing::Values("frames_r2000_gbk.dxf", "frames_r2018_utf8.dxf"));
+
+TEST(Writer, KeepsTheCodePageAndEscapesWhatItCannotHold) {
+  Drawing d = readDxf(fixture("frames_r2000_gbk.dxf"), "f.dxf");
+  auto& e = *std::get<Insert>(firstOf(*modelSpace(d), "INSERT")->data).attributes.at(1);
+  std::get<Attrib>(e.data).text = "结构☃";
+  e.modified = true;
+  std::string out = writeDxf(d);
+  EXPECT_NE(out.find("\xBD\xE1\xB9\xB9\\U+2603"), std::string::npos);
+}
+
+TEST(Writer, WritesFilesWhole) {
+  auto dir = std::filesystem::temp_directory_path() / "vel_dxf_writer_test";
+  std::filesystem::create_directories(dir);
+  auto path = (dir / "图纸.dxf").string();
+  Drawing d = readDxf(fixture("frames_r2018_utf8.dxf"), "f.dxf");
+  writeDxfFile(d, path);
+  EXPECT_EQ(readWholeFile(path), writeDxf(d));
+  EXPECT_THROW(writeDxfFile(d, (dir / "missing" / "x.dxf").string()), Failure);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vel::dxf
