@@ -18,6 +18,10 @@
 // - Angles are in degrees and points in the object's coordinates as DXF stores them, except
 //   Ellipse parameters, which DXF itself stores in radians.
 // - Handles are numbers; 0 means none. New handles come from allocateHandle ($HANDSEED).
+// - Model space is always a block (isLayout, layoutName "Model") holding the model-space
+//   entities, whichever section of the file they came from (R12's ENTITIES section, or R2000's
+//   ENTITIES with the *Model_Space BLOCK empty); likewise *Paper_Space for entities with 67 = 1.
+//   The writer puts them back where the version it writes expects them.
 #pragma once
 
 #include <cstdint>
