@@ -25,6 +25,30 @@ std::string_view trim(std::string_view s) {
              Text(what));
 }
 
+// The syntax of a number without converting it: checking every numeric tag of a file this way
+// costs a fraction of a conversion; the values the reader interprets are converted (and their
+// range checked) when they are read.
+bool looksNumeric(std::string_view s, bool real) {
+  s = trim(s);
+  size_t i = 0, n = s.size();
+  if (i < n && s[i] == '-') ++i;
+  size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (real && i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (real && i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t exp = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == n;
+}
+
 }  // namespace
 
 ValueKind kindOf(std::int32_t c) noexcept {
@@ -70,16 +94,13 @@ std::int64_t integerAt(const TagStream& s, std::size_t i) {
 
 void checkNumbers(const TagStream& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    switch (kindOf(s[i].code)) {
-      case ValueKind::Real:
-        realAt(s, i);
-        break;
-      case ValueKind::Integer:
-        integerAt(s, i);
-        break;
-      case ValueKind::Text:
-        break;
-    }
+    ValueKind k = kindOf(s[i].code);
+    if (k == ValueKind::Text || looksNumeric(s.value(i), true)) continue;
+    // Integers written as whole reals ("1.0") pass above, as integerAt accepts them.
+    if (k == ValueKind::Real)
+      realAt(s, i);
+    else
+      integerAt(s, i);
   }
 }
 
