@@ -1,0 +1,74 @@
+// velora: the main program. Parses the command line into a job, runs it, maps the outcome to an
+// exit status (0 success, 1 a drawing or command failed, 2 usage).
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "VelMain/frames_command.h"
+#include "VelMain/info_command.h"
+#include "VelMain/schemes_command.h"
+#include "VelMain/session.h"
+
+namespace {
+
+constexpr const char* kSchemesHelp =
+    "Plot scheme file (default: Date/PlotSet.xml beside the velora program)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "Velora batch-plots the drawing frames of DXF drawings and offers drafting tools.\n"
+      "Drawings are DXF files (R12 to R2018); save DWG drawings as DXF first."};
+  cli.require_subcommand(1);
+
+  vel::app::InfoJob info;
+  auto* infoCommand = cli.add_subcommand(
+      "info", "Open each drawing with the host and list its entities, blocks and attributes");
+  infoCommand->add_option("drawings", info.drawings, "DXF drawings")->required();
+
+  vel::app::FramesJob frames;
+  auto* framesCommand = cli.add_subcommand(
+      "frames", "List the frames of each drawing in plotting order, with scheme and scale");
+  framesCommand->add_option("--schemes", frames.schemeFile, kSchemesHelp);
+  framesCommand
+      ->add_option("--arrange", frames.arrange,
+                   "Sheet order X;Y;MODE: X=0 left to right, Y=0 top to bottom; MODE 1 by left "
+                   "edge, 2 by bottom edge, 3 rows, 4 columns")
+      ->capture_default_str();
+  framesCommand->add_flag("--json", frames.json,
+                          "One JSON object per drawing: {\"drawing\", \"frames\": [...]}");
+  framesCommand->add_option("drawings", frames.drawings, "DXF drawings")->required();
+
+  vel::app::SchemesJob schemes;
+  auto* schemesCommand = cli.add_subcommand("schemes", "List and edit plot schemes");
+  schemesCommand->require_subcommand(1);
+  schemesCommand->add_option("--schemes", schemes.schemeFile, kSchemesHelp);
+  auto addAction = [&](const char* action, const char* help, bool named, bool assigns) {
+    auto* sub = schemesCommand->add_subcommand(action, help);
+    sub->callback([&schemes, action] { schemes.action = action; });
+    if (named) sub->add_option("name", schemes.name, "Scheme name (ProjectName)")->required();
+    if (assigns)
+      sub->add_option("fields", schemes.assignments,
+                      "FIELD=VALUE, e.g. PrinterName=\"PDF Writer\" BlockName=A4a;A4b IsUse=True");
+  };
+  addAction("list", "List the schemes", false, false);
+  addAction("show", "Show every field of one scheme", true, false);
+  addAction("add", "Add a scheme (in use, one copy, unless the fields say otherwise)", true, true);
+  addAction("set", "Change fields of a scheme", true, true);
+  addAction("remove", "Remove a scheme (removing the last one removes the file)", true, false);
+
+  CLI11_PARSE(cli, argc, argv);
+
+  try {
+    if (*schemesCommand) return vel::app::runSchemes(schemes, std::cout, std::cerr);
+    vel::app::Session session;
+    if (!vel::app::openSession(session)) return 1;
+    if (*infoCommand) return vel::app::runInfo(session, info, std::cout, std::cerr);
+    if (*framesCommand) return vel::app::runFrames(session, frames, std::cout, std::cerr);
+  } catch (const vel::Failure& f) {
+    std::cerr << "velora: " << f.what() << "\n";
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,110 @@
+#include "VelMain/schemes_command.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "VelMain/scheme_fields.h"
+#include "VelMain/scheme_location.h"
+#include "platform/text.h"
+#include "vel/velcore.h"
+
+namespace vel::app {
+namespace {
+
+std::string term(const Text& text) {
+  return toAnsi(text);
+}
+
+Long findScheme(const VArray<PlotScheme>& schemes, const Text& name) {
+  if (!schemes.isSized()) return -1;
+  for (Long i = schemes.lbound(); i <= schemes.ubound(); ++i)
+    if (schemes[i].ProjectName == name) return i;
+  return -1;
+}
+
+void applyAssignments(PlotScheme& scheme, const std::vector<std::string>& assignments) {
+  for (const std::string& a : assignments) {
+    std::size_t eq = a.find('=');
+    if (eq == std::string::npos) throw Failure(err::kInvalidCall, u"应为 字段=值：" + fromAnsi(a));
+    setSchemeField(scheme, toUtf8(fromAnsi(a.substr(0, eq))), toUtf8(fromAnsi(a.substr(eq + 1))));
+  }
+}
+
+void listSchemes(const VArray<PlotScheme>& schemes, std::ostream& out) {
+  for (Long i = schemes.lbound(); i <= schemes.ubound(); ++i) {
+    const PlotScheme& s = schemes[i];
+    fmt::print(out, "{:<12} {:<20} {:<28} {:<12} {:<20} {}\n", term(s.ProjectName),
+               term(s.PrinterName), term(s.PaperCanonicalName), term(s.PrintStyle),
+               term(s.BlockName), s.IsUse == kTrue ? "in use" : "not in use");
+  }
+}
+
+bool save(VArray<PlotScheme>& schemes, const std::string& file, std::ostream& err) {
+  SaveXmlFile(schemes, file);
+  AnsiText description;
+  if (VelLastError(description) != 0) {
+    fmt::print(err, "velora: cannot write {}: {}\n", file, description);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err) {
+  std::string file = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
+  VArray<PlotScheme> schemes;
+  ReadXmlFile(schemes, file);
+  bool exists = std::filesystem::exists(std::filesystem::path(file));
+  if (!schemes.isSized() && !(job.action == "add" && !exists)) {
+    fmt::print(err, "velora: no plot schemes could be read from {}\n", file);
+    return 1;
+  }
+  if (job.action == "list") {
+    listSchemes(schemes, out);
+    return 0;
+  }
+  Text name = fromAnsi(job.name);
+  Long index = findScheme(schemes, name);
+  if (job.action == "add") {
+    if (index >= 0) {
+      fmt::print(err, "velora: a scheme named {} exists already in {}\n", job.name, file);
+      return 1;
+    }
+    PlotScheme scheme;
+    scheme.ProjectName = name;
+    scheme.IsUse = kTrue;
+    scheme.NumberOfCopies = 1;
+    applyAssignments(scheme, job.assignments);
+    schemes.redimPreserve(schemes.isSized() ? schemes.ubound() + 1 : 0);
+    schemes[schemes.ubound()] = scheme;
+    return save(schemes, file, err) ? 0 : 1;
+  }
+  if (index < 0) {
+    fmt::print(err, "velora: no scheme named {} in {}\n", job.name, file);
+    return 1;
+  }
+  if (job.action == "show") {
+    for (const std::string& field : schemeFieldNames())
+      fmt::print(out, "{:<20} {}\n", field, term(fromUtf8(schemeFieldText(schemes[index], field))));
+    return 0;
+  }
+  if (job.action == "set") {
+    applyAssignments(schemes[index], job.assignments);
+    return save(schemes, file, err) ? 0 : 1;
+  }
+  if (job.action == "remove") {
+    std::vector<PlotScheme>& items = schemes.items();
+    items.erase(items.begin() + (index - schemes.lbound()));
+    // A list of one nameless scheme is how the file is removed when nothing is left.
+    if (items.empty()) items.push_back(PlotScheme{});
+    return save(schemes, file, err) ? 0 : 1;
+  }
+  fmt::print(err, "velora: unknown action {}\n", job.action);
+  return 1;
+}
+
+}  // namespace vel::app
