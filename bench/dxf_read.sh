@@ -26,8 +26,9 @@ for f in "${files[@]}"; do
   size=$(stat -c %s "$f")
   echo "-- $f ($((size / 1048576)) MB)"
   runs=5
-  [ "$size" -gt 50000000 ] && runs=2
-  hyperfine -N --warmup 1 --runs "$runs" --export-json "/tmp/vel_bench_$(basename "$f").json" \
+  warm=1
+  [ "$size" -gt 50000000 ] && runs=2 && warm=0
+  hyperfine -N --warmup "$warm" --runs "$runs" --export-json "/tmp/vel_bench_$(basename "$f").json" \
     "$tool --plain $f" "$tool --reader $f" \
     "/usr/bin/python3 -c \"import ezdxf; ezdxf.readfile('$f')\"" | grep -E "Time|±|faster|Benchmark|than"
   echo "peak memory MB: plain $(peak "$tool" --plain "$f"), reader $(peak "$tool" --reader "$f"), ezdxf $(peak /usr/bin/python3 -c "import ezdxf; ezdxf.readfile('$f')")"
