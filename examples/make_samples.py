@@ -114,22 +114,28 @@ def content(msp, x0, y0, w, h, s, i):
 
 
 def frames(doc, count):
+    """Rows of four frames, read left to right and top to bottom; each row at its own scale and
+    placed wholly below the row before it, as sheets are laid out in model space."""
     msp = doc.modelspace()
     names = list(FRAMES)
     scales = [1, 50, 100]
-    x, y, row_h = 0.0, 0.0, 0.0
-    for i in range(count):
-        name = names[i % 4]
-        s = scales[(i // 4) % 3]
-        w, h = FRAMES[name]
-        if i and i % 4 == 0:  # a new row of four
-            x, y, row_h = 0.0, y - row_h - 50 * s, 0.0
-        ref = msp.add_blockref(name, (x, y), dxfattribs={"xscale": s, "yscale": s})
-        ref.add_auto_attribs({"DWGNO": "S-%02d" % (i + 1), "TITLE": TITLES[i % len(TITLES)],
-                              "SHEET": str(i + 1), "SHEETS": str(count), "PAGE": str(i + 1)})
-        content(msp, x, y, w, h, s, i)
-        x += w * s + 20 * s
-        row_h = max(row_h, h * s)
+    top = 0.0
+    for row_start in range(0, count, 4):
+        s = scales[(row_start // 4) % 3]
+        row = range(row_start, min(row_start + 4, count))
+        row_h = max(FRAMES[names[i % 4]][1] for i in row) * s
+        y = top - row_h if row_start else 0.0
+        x = 0.0
+        for i in row:
+            name = names[i % 4]
+            w, h = FRAMES[name]
+            ref = msp.add_blockref(name, (x, y), dxfattribs={"xscale": s, "yscale": s})
+            ref.add_auto_attribs({"DWGNO": "S-%02d" % (i + 1), "TITLE": TITLES[i % len(TITLES)],
+                                  "SHEET": str(i + 1), "SHEETS": str(count),
+                                  "PAGE": str(i + 1)})
+            content(msp, x, y, w, h, s, i)
+            x += w * s + 20 * s
+        top = y - 50 * s
     return msp
 
 
