@@ -113,8 +113,8 @@ class DocumentObj : public AcadDocument {
   }
   void Regen(Integer which) override {
     check();
+    // Nothing changes in the drawing, so the spatial index stays valid.
     if (which != 0 && which != 1) fail(herr::kInvalidInput, u"Regen 的参数只能是 0 或 1");
-    doc_->changed();
   }
   void Close(VBool saveChanges) override {
     check();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/model/text_content.h"
+#include "host/model/text_placement.h"
 #include "platform/text.h"
 
 namespace vel::host {
@@ -86,36 +87,9 @@ class Boxer {
     if (shown.empty()) return;
     TextInk ink = m_.measure(fontOf(t.style), shown);
     if (!ink.hasInk) return;
-    double h = t.height, wf = t.widthFactor > 0 ? t.widthFactor : 1;
-    double advance = ink.advance * h * wf;
-    double kx = 1, ky = 1, rotation = degToRad(t.rotation), dx = 0, dy = 0;
-    Vec3 anchor = (t.halign == 0 && t.valign == 0) ? t.insert : t.alignment.value_or(t.insert);
-    if ((t.halign == 3 || t.halign == 5) && t.alignment) {
-      double ax = t.alignment->x - t.insert.x, ay = t.alignment->y - t.insert.y;
-      double length = std::hypot(ax, ay);
-      if (length > 0 && advance > 0) {
-        anchor = t.insert;
-        rotation = std::atan2(ay, ax);
-        kx = length / advance;
-        if (t.halign == 3) ky = kx;
-      }
-    } else {
-      if (t.halign == 1 || t.halign == 4) dx = -advance / 2;
-      if (t.halign == 2) dx = -advance;
-    }
-    if (t.halign == 4 || t.valign == 2) dy = -h / 2;
-    if (t.valign == 1) dy = ink.descent * h;
-    if (t.valign == 3) dy = -h;
-    double shear = std::tan(degToRad(t.oblique));
-    double mx = (t.generation & 2) ? -1 : 1, my = (t.generation & 4) ? -1 : 1;
-    Affine place = Affine::rotate(rotation).then(Affine::translate(anchor));
-    for (double x : {ink.minX, ink.maxX}) {
-      for (double y : {ink.minY, ink.maxY}) {
-        double ly = y * h * ky;
-        double lx = x * h * wf * kx + ly * shear + dx * kx;
-        b_.point(place.apply({mx * lx, my * (ly + dy), 0}));
-      }
-    }
+    Affine place = textGlyphMap(t, ink.advance, ink.descent);
+    for (double x : {ink.minX, ink.maxX})
+      for (double y : {ink.minY, ink.maxY}) b_.point(place.apply({x, y, 0}));
   }
 
   void shape(const SingleText& t, int) { text(t, plainSingleLine(fromUtf8(t.text))); }

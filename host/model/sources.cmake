@@ -17,6 +17,7 @@ set(VEL_HOST_MODEL_SOURCES
   spatial_index.cpp
   text_content.cpp
   text_metrics.cpp
+  text_placement.cpp
   utility_object.cpp
   wildcard.cpp
 )

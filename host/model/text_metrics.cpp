@@ -29,6 +29,39 @@ class FontMeasurer : public TextMeasurer {
   FontMeasurer() { FT_Init_FreeType(&library_); }
   // Kept for the life of the process: faces are shared by every document.
 
+  GlyphRun layout(const std::string& fontFile, std::u16string_view text) {
+    std::lock_guard lock(mutex_);
+    Face* primary = faceFor(fontFile);
+    Face* fallback = fallbackFace();
+    GlyphRun run;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t cp = text[i];
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      Face* face = primary;
+      FT_UInt glyph = face ? FT_Get_Char_Index(face->face, cp) : 0;
+      if (!glyph && fallback) {
+        face = fallback;
+        glyph = FT_Get_Char_Index(face->face, cp);
+      }
+      if (!face) {
+        run.advance += 0.8;
+        continue;
+      }
+      if (FT_Load_Glyph(face->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
+      run.glyphs.push_back({face->face, glyph, run.advance, cp});
+      run.advance += face->face->glyph->metrics.horiAdvance * face->scale;
+    }
+    return run;
+  }
+
+  double emInCaps(void* ftFace) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [path, f] : faces_)
+      if (f.face == ftFace) return f.face->units_per_EM * f.scale;
+    return 1 / 0.7;
+  }
+
   TextInk measure(const std::string& fontFile, std::u16string_view text) override {
     std::lock_guard lock(mutex_);
     Face* primary = faceFor(fontFile);
@@ -165,9 +198,19 @@ class FontMeasurer : public TextMeasurer {
 
 }  // namespace
 
-TextMeasurer& fontTextMeasurer() {
+namespace {
+FontMeasurer& fontMeasurer() {
   static FontMeasurer* measurer = new FontMeasurer;  // never destroyed: faces outlive documents
   return *measurer;
 }
+}  // namespace
+
+TextMeasurer& fontTextMeasurer() { return fontMeasurer(); }
+
+GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text) {
+  return fontMeasurer().layout(fontFile, text);
+}
+
+double emInCapHeights(void* face) { return fontMeasurer().emInCaps(face); }
 
 }  // namespace vel::host

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vel/automation.h"
 
@@ -23,6 +24,23 @@ class VEL_API TextMeasurer {
   // fontFile as a text style names it ("simsun.ttf", "txt.shx", "C:\Fonts\arial.ttf").
   virtual TextInk measure(const std::string& fontFile, std::u16string_view text) = 0;
 };
+
+// Glyphs of a text as the plotter draws them, laid out with the same fonts and advances the
+// measurer uses, so that what is plotted fills the box the host reports. Positions are in cap
+// heights along the baseline; `face` is the FreeType face (FT_Face) that holds the glyph.
+struct PlacedGlyph {
+  void* face = nullptr;
+  unsigned index = 0;
+  double x = 0;
+  char32_t codePoint = 0;
+};
+struct GlyphRun {
+  std::vector<PlacedGlyph> glyphs;
+  double advance = 0;
+};
+VEL_API GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text);
+// How many cap heights the face's em square measures: the font size that gives a text its height.
+VEL_API double emInCapHeights(void* face);
 
 // FreeType over the fonts fontconfig knows: the style's font file when an installed font has that
 // file name, else "WenQuanYi Micro Hei" (SHX fonts always); characters the chosen font lacks
