@@ -95,9 +95,16 @@ class LayoutObj : public AcadLayout {
   Long PlotType() override { return plot().plotType; }
   void SetPlotType(Long type) override { setRanged(plot().plotType, type, 0, 5, u"打印范围"); }
   Text StyleSheet() override { return fromUtf8(plot().styleSheet); }
-  // Any name is kept: the table may be installed later, and the plot reports a missing one.
+  // A table must be in the plot styles folder; an empty name plots with the objects' own colours.
   void SetStyleSheet(const Text& name) override {
-    plot().styleSheet = toUtf8(name);
+    PlotSettings& p = plot();
+    Text found;
+    if (!name.empty()) {
+      for (const auto& table : plotStyleTableFileNames(doc_->application()->styleSheetPath))
+        if (equalsIgnoreCase(table, name)) found = table;
+      if (found.empty()) fail(herr::kInvalidInput, u"找不到打印样式表：" + name);
+    }
+    p.styleSheet = toUtf8(found);
     touched();
   }
   Long PaperUnits() override { return plot().paperUnits; }
@@ -114,8 +121,10 @@ class LayoutObj : public AcadLayout {
     touched();
   }
   Long StandardScale() override { return plot().standardScale; }
+  // Choosing a standard scale (0: fit to the paper) puts it in force, as a custom scale does.
   void SetStandardScale(Long scale) override {
     setRanged(plot().standardScale, scale, 0, 32, u"标准比例");
+    plot().useStandardScale = true;
   }
   void SetCustomScale(double numerator, double denominator) override {
     PlotSettings& p = plot();
@@ -205,6 +214,8 @@ class PlotObj : public AcadPlot {
     Layout* layout = findLayout(doc_->drawing, u"Model");
     PlotRequest request;
     request.drawing = &doc_->drawing;
+    request.model = &doc_->modelIndex();
+    request.drawingName = doc_->name;
     request.layout = layout;
     request.styleSheetFolder = doc_->application()->styleSheetPath;
     request.device = device ? *device : layout ? fromUtf8(layout->plot.configName) : Text();

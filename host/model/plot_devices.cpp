@@ -11,30 +11,20 @@ namespace vel::host {
 
 PlotDeviceCatalogue::~PlotDeviceCatalogue() = default;
 
-namespace {
+std::vector<Text> plotStyleTableFileNames(const Text& folder) {
+  std::vector<Text> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(toUtf8(folder), ec)) {
+    std::string ext = entry.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".ctb" || ext == ".stb") names.push_back(fromUtf8(entry.path().filename().string()));
+  }
+  std::sort(names.begin(), names.end(),
+            [](const Text& a, const Text& b) { return compareIgnoreCase(a, b) < 0; });
+  return names;
+}
 
-class NoDevices : public PlotDeviceCatalogue {
- public:
-  void refresh() override {}
-  std::vector<Text> deviceNames() override { return {u"无"}; }
-  std::vector<PaperInfo> papers(const Text&) override { return {}; }
-  std::vector<Text> styleTableNames(const Text& folder) override {
-    std::vector<Text> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(toUtf8(folder), ec)) {
-      std::string ext = entry.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-      if (ext == ".ctb" || ext == ".stb")
-        names.push_back(fromUtf8(entry.path().filename().string()));
-    }
-    std::sort(names.begin(), names.end(),
-              [](const Text& a, const Text& b) { return compareIgnoreCase(a, b) < 0; });
-    return names;
-  }
-  void plot(const PlotRequest&) override {
-    throw Failure(acad::herr::kNotAvailable, u"绘图输出尚不可用");
-  }
-};
+namespace {
 
 std::mutex catalogueMutex;
 std::shared_ptr<PlotDeviceCatalogue>& current() {
@@ -51,7 +41,7 @@ void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue) {
 
 std::shared_ptr<PlotDeviceCatalogue> plotDeviceCatalogue() {
   std::lock_guard lock(catalogueMutex);
-  if (!current()) current() = std::make_shared<NoDevices>();
+  if (!current()) current() = makeConfiguredDevices();
   return current();
 }
 

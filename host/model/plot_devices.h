@@ -1,8 +1,8 @@
 // The plot devices, papers and style tables a layout can name, and the plotting itself, behind one
-// interface so that the plot folder can plug in its configured devices and renderer. Until it does,
-// the catalogue knows only the device "无" (none), no papers, and cannot plot.
+// interface; tests plug in catalogues of their own.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,8 +18,12 @@ struct PaperInfo {
   double widthMm = 0, heightMm = 0;
 };
 
+struct ModelIndex;
+
 struct PlotRequest {
   const Drawing* drawing = nullptr;
+  const ModelIndex* model = nullptr;  // model space with its spatial index
+  Text drawingName;                   // "plan.dxf": names a plot that goes to the device
   const Layout* layout = nullptr;  // its name and plot settings
   Text styleSheetFolder;           // Preferences.Files.PrinterStyleSheetPath
   Text device;                     // PlotToDevice's device, else the layout's
@@ -39,6 +43,15 @@ class VEL_API PlotDeviceCatalogue {
   // Plots or fails with a vel::Failure that says why; never returns without output.
   virtual void plot(const PlotRequest& request) = 0;
 };
+
+// Style table file names (.ctb/.stb, any letter case) in the folder, ordered ignoring case.
+VEL_API std::vector<Text> plotStyleTableFileNames(const Text& folder);
+
+// The devices configured in the devices folder: $VELORA_PLOTTERS, else "plotters" beside the host
+// library. Every catalogue also knows the device "无" (none), which cannot plot.
+VEL_API std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices();
+VEL_API std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(
+    const std::filesystem::path& folder);
 
 // Process-wide catalogue; null restores the built-in one.
 VEL_API void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue);

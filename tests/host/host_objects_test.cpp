@@ -344,17 +344,35 @@ TEST_F(Host, UtilityPromptsAndPicks) {
   EXPECT_EQ(utility->TranslateCoordinates({3, 4, 0}, 0, 3, kFalse), (Point3{3, 4, 0}));
 }
 
-TEST_F(Host, LayoutSettingsAndPlotWithoutDevices) {
+TEST_F(Host, LayoutSettingsWithTheShippedDevices) {
   auto doc = app->Documents()->Add();
   auto layout = doc->Layouts()->Item(u"model");
   EXPECT_EQ(layout->Name(), u"Model");
-  EXPECT_EQ(layout->GetPlotDeviceNames(), (std::vector<Text>{u"无"}));
-  layout->SetConfigName(u"无");
+  EXPECT_EQ(layout->GetPlotDeviceNames(),
+            (std::vector<Text>{u"无", u"Adobe PDF", u"Velora PDF", u"Velora PNG",
+                               u"Velora PostScript"}));
   EXPECT_EQ(failureOf([&] { layout->SetConfigName(u"DWG To PDF.pc3"); }).number(),
             herr::kInvalidInput);
+  layout->SetConfigName(u"无");
   EXPECT_TRUE(layout->GetCanonicalMediaNames().empty());
-  double w, h;
+  double w = -1, h = -1;
   EXPECT_EQ(failureOf([&] { layout->GetPaperSize(w, h); }).number(), herr::kNotAvailable);
+
+  // The PDF printer reports the sizes the shipped schemes store.
+  layout->SetConfigName(u"adobe pdf");
+  EXPECT_EQ(layout->ConfigName(), u"Adobe PDF");
+  EXPECT_EQ(layout->GetCanonicalMediaNames(),
+            (std::vector<Text>{u"A4", u"A3", u"A2", u"Letter"}));
+  layout->SetCanonicalMediaName(u"A3");
+  layout->GetPaperSize(w, h);
+  EXPECT_DOUBLE_EQ(w, 297.031829833984);
+  EXPECT_DOUBLE_EQ(h, 420.158325195313);
+  EXPECT_EQ(failureOf([&] { layout->SetCanonicalMediaName(u"A9"); }).number(),
+            herr::kInvalidInput);
+  EXPECT_EQ(layout->CanonicalMediaName(), u"A3");
+  layout->SetConfigName(u"Velora PDF");
+  EXPECT_EQ(layout->GetLocaleMediaName(u"ISO_full_bleed_A3_(420.00_x_297.00_MM)"),
+            u"ISO full bleed A3 (420.00 x 297.00 毫米)");
 
   layout->SetPlotRotation(3);
   layout->SetCustomScale(1, 100);
@@ -362,15 +380,15 @@ TEST_F(Host, LayoutSettingsAndPlotWithoutDevices) {
   auto again = doc->ActiveLayout();
   EXPECT_EQ(again->PlotRotation(), 3);
   EXPECT_EQ(again->UseStandardScale(), kFalse);
+  again->SetStandardScale(0);
+  EXPECT_EQ(again->UseStandardScale(), kTrue);
   std::array<double, 2> lo, hi;
   again->GetWindowToPlot(lo, hi);
   EXPECT_EQ(hi, (std::array<double, 2>{420, 297}));
   EXPECT_EQ(failureOf([&] { layout->SetPlotRotation(4); }).number(), herr::kInvalidInput);
   EXPECT_EQ(failureOf([&] { doc->Layouts()->Item(u"Layout9"); }).number(), herr::kKeyNotFound);
 
-  Failure plot = failureOf([&] { doc->Plot()->PlotToFile(u"/tmp/out.plt"); });
-  EXPECT_EQ(plot.number(), herr::kNotAvailable);
-  EXPECT_EQ(plot.description(), u"绘图输出尚不可用");
+  EXPECT_EQ(failureOf([&] { doc->Plot()->PlotToDevice(u"无"); }).number(), herr::kInvalidInput);
   EXPECT_EQ(failureOf([&] { app->RunMacro(u"a.dvb!Main"); }).number(), herr::kNotAvailable);
 }
 

@@ -1,0 +1,344 @@
+// The plot devices of the devices folder, and the plotting itself: the layout's settings give the
+// window, paper, rotation, scale and style table; the device's driver gives the surface.
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "host/model/host_state.h"
+#include "host/model/plot_devices.h"
+#include "host/plot/device_config.h"
+#include "host/plot/plot_geometry.h"
+#include "host/plot/plot_renderer.h"
+#include "host/plot/plot_style_table.h"
+#include "host/plot/postscript_fonts.h"
+#include "platform/text.h"
+
+namespace vel::host {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kMaxPixels = 30000;  // per side of a raster plot
+
+// Millimetres of paper per drawing unit for the host's standard scales (1:1 .. 1000:1).
+double standardScaleMm(int code) {
+  constexpr double kInch = 25.4, kFoot = 304.8;
+  switch (code) {
+    case 1: return kInch / 128 / kFoot;
+    case 2: return kInch / 64 / kFoot;
+    case 3: return kInch / 32 / kFoot;
+    case 4: return kInch / 16 / kFoot;
+    case 5: return kInch * 3 / 32 / kFoot;
+    case 6: return kInch / 8 / kFoot;
+    case 7: return kInch * 3 / 16 / kFoot;
+    case 8: return kInch / 4 / kFoot;
+    case 9: return kInch * 3 / 8 / kFoot;
+    case 10: return kInch / 2 / kFoot;
+    case 11: return kInch * 3 / 4 / kFoot;
+    case 12: return kInch / kFoot;
+    case 13: return kInch * 3 / kFoot;
+    case 14: return kInch * 6 / kFoot;
+    case 15: return 1;  // 1'-0" = 1'-0"
+    case 16: return 1;
+    case 17: return 1.0 / 2;
+    case 18: return 1.0 / 4;
+    case 19: return 1.0 / 8;
+    case 20: return 1.0 / 10;
+    case 21: return 1.0 / 16;
+    case 22: return 1.0 / 20;
+    case 23: return 1.0 / 30;
+    case 24: return 1.0 / 40;
+    case 25: return 1.0 / 50;
+    case 26: return 1.0 / 100;
+    case 27: return 2;
+    case 28: return 4;
+    case 29: return 8;
+    case 30: return 10;
+    case 31: return 100;
+    case 32: return 1000;
+    default: return 1;
+  }
+}
+
+fs::path libraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&standardScaleMm), &info) && info.dli_fname)
+    return fs::absolute(info.dli_fname).parent_path();
+  return fs::current_path();
+}
+
+fs::path devicesFolder() {
+  if (const char* env = std::getenv("VELORA_PLOTTERS"); env && *env) return env;
+  return libraryFolder() / "plotters";
+}
+
+// A name in the folder that no file has yet: stem.ext, stem-2.ext, ...
+fs::path freeName(const fs::path& folder, const std::string& stem, const std::string& ext) {
+  fs::path p = folder / (stem + ext);
+  for (int n = 2; fs::exists(p); ++n) p = folder / (stem + "-" + std::to_string(n) + ext);
+  return p;
+}
+
+// Writes to a temporary file beside the target and renames it into place, so that a failed plot
+// never leaves half a file where a finished one is expected.
+class PendingFile {
+ public:
+  explicit PendingFile(fs::path target) : target_(std::move(target)) {
+    temp_ = target_;
+    temp_ += ".part" + std::to_string(::getpid());
+  }
+  ~PendingFile() {
+    std::error_code ec;
+    if (!done_) fs::remove(temp_, ec);
+  }
+  const fs::path& temp() const { return temp_; }
+  void commit() {
+    std::error_code ec;
+    fs::rename(temp_, target_, ec);
+    if (ec)
+      throw Failure(err::kPathFileAccess,
+                    fromUtf8("无法写入打印文件 " + target_.string() + "：" + ec.message()));
+    done_ = true;
+  }
+
+ private:
+  fs::path target_, temp_;
+  bool done_ = false;
+};
+
+void checkSurface(cairo_surface_t* surface, const fs::path& path) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    throw Failure(err::kPathFileAccess,
+                  fromUtf8("无法写入打印文件 " + path.string() + "：" +
+                           cairo_status_to_string(cairo_surface_status(surface))));
+}
+
+class ConfiguredDevices : public PlotDeviceCatalogue {
+ public:
+  explicit ConfiguredDevices(fs::path folder) : folder_(std::move(folder)) { load(); }
+
+  void refresh() override {
+    std::lock_guard lock(mutex_);
+    load();
+  }
+
+  std::vector<Text> deviceNames() override {
+    std::lock_guard lock(mutex_);
+    std::vector<Text> names{u"无"};
+    for (const auto& d : devices_) names.push_back(fromUtf8(d.name));
+    return names;
+  }
+
+  std::vector<PaperInfo> papers(const Text& device) override {
+    std::lock_guard lock(mutex_);
+    std::vector<PaperInfo> out;
+    if (const DeviceConfig* d = find(device))
+      for (const auto& p : d->papers)
+        out.push_back({fromUtf8(p.canonicalName), fromUtf8(p.localeName), p.widthMm, p.heightMm});
+    return out;
+  }
+
+  std::vector<Text> styleTableNames(const Text& folder) override {
+    return plotStyleTableFileNames(folder);
+  }
+
+  void plot(const PlotRequest& r) override {
+    DeviceConfig device;
+    {
+      std::lock_guard lock(mutex_);
+      const DeviceConfig* d = find(r.device);
+      if (!d) throw Failure(acad::herr::kInvalidInput, u"没有这个绘图设备：" + r.device);
+      device = *d;
+    }
+    if (!r.layout || !r.drawing || !r.model)
+      throw Failure(acad::herr::kNotAvailable, u"图形没有模型空间布局，无法打印");
+    const PlotSettings& ps = r.layout->plot;
+    const PaperConfig& paper = paperOf(device, ps.canonicalMedia);
+
+    std::optional<PlotStyleTable> table;
+    if (ps.plotWithPlotStyles && !ps.styleSheet.empty())
+      table = readPlotStyleTable(fs::path(toUtf8(r.styleSheetFolder)) / ps.styleSheet);
+
+    PlotFrameSpec spec;
+    Box3 window = windowOf(ps, *r.model);
+    spec.windowMin[0] = window.min.x, spec.windowMin[1] = window.min.y;
+    spec.windowMax[0] = window.max.x, spec.windowMax[1] = window.max.y;
+    spec.paperWidthMm = paper.widthMm, spec.paperHeightMm = paper.heightMm;
+    spec.marginLeft = paper.marginLeft, spec.marginBottom = paper.marginBottom;
+    spec.marginRight = paper.marginRight, spec.marginTop = paper.marginTop;
+    spec.rotation = ps.plotRotation;
+    spec.center = ps.centerPlot;
+    if (ps.useStandardScale) {
+      spec.fit = ps.standardScale == 0;
+      spec.mmPerUnit = standardScaleMm(ps.standardScale);
+    } else {
+      spec.fit = false;
+      double unit = ps.paperUnits == 0 ? 25.4 : 1;
+      spec.mmPerUnit = ps.customNumerator * unit / ps.customDenominator;
+    }
+    PlotPlacement place = placePlot(spec);
+
+    // Only what lies in the window is visited: the spatial index answers for the rest.
+    std::vector<const Entity*> entities;
+    for (std::uint32_t id : r.model->index.query(window))
+      entities.push_back(r.model->entities[id].get());
+
+    RenderSettings settings;
+    settings.toPaper = place.toPaper;
+    settings.clipOnPaper = place.windowOnPaper;
+    settings.styles = table ? &*table : nullptr;
+    settings.lineweights = ps.plotWithLineweights;
+
+    auto [path, kind] = target(device, r);
+    int copies = std::clamp(r.copies, 1, 999);
+    PendingFile out(path);
+    switch (kind) {
+      case Output::Pdf: vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, false); break;
+      case Output::PostScript: vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, true); break;
+      case Output::Png: rasterPlot(out.temp(), paper, device.resolutionDpi, settings, *r.drawing, entities); break;
+    }
+    out.commit();
+    if (!r.file && !r.quiet)
+      std::cerr << device.name << ": " << path.string() << "\n";
+  }
+
+ private:
+  enum class Output { Pdf, PostScript, Png };
+
+  void load() {
+    std::vector<std::string> problems;
+    devices_ = loadDeviceFolder(folder_, &problems);
+    for (const auto& p : problems) std::cerr << p << "\n";
+  }
+
+  const DeviceConfig* find(const Text& name) const {
+    for (const auto& d : devices_)
+      if (equalsIgnoreCase(fromUtf8(d.name), name)) return &d;
+    return nullptr;
+  }
+
+  static const PaperConfig& paperOf(const DeviceConfig& d, const std::string& canonical) {
+    for (const auto& p : d.papers)
+      if (p.canonicalName == canonical) return p;
+    for (const auto& p : d.papers)
+      if (p.canonicalName == d.defaultPaper) return p;
+    return d.papers.front();
+  }
+
+  static Box3 windowOf(const PlotSettings& ps, const ModelIndex& model) {
+    Box3 w;
+    if (ps.plotType == 4) {
+      w.add({std::min(ps.windowLowerLeft[0], ps.windowUpperRight[0]),
+             std::min(ps.windowLowerLeft[1], ps.windowUpperRight[1]), -HUGE_VAL});
+      w.add({std::max(ps.windowLowerLeft[0], ps.windowUpperRight[0]),
+             std::max(ps.windowLowerLeft[1], ps.windowUpperRight[1]), HUGE_VAL});
+      return w;
+    }
+    // Display, extents, limits, view and layout all show the drawing's extents here.
+    if (!model.extents.valid()) throw Failure(acad::herr::kNotAvailable, u"图形是空的，没有可打印的内容");
+    w = model.extents;
+    w.min.z = -HUGE_VAL, w.max.z = HUGE_VAL;
+    return w;
+  }
+
+  static std::pair<fs::path, Output> target(const DeviceConfig& d, const PlotRequest& r) {
+    Output kind = Output::Pdf;
+    std::string ext = ".pdf";
+    switch (d.driver) {
+      case DeviceDriver::Pdf: break;
+      case DeviceDriver::PostScript: kind = Output::PostScript, ext = ".ps"; break;
+      case DeviceDriver::Png: kind = Output::Png, ext = ".png"; break;
+      case DeviceDriver::PdfPrinter:
+        // Printing to a file, a PDF printer's driver writes the PostScript it would distil.
+        if (r.file) kind = Output::PostScript, ext = ".ps";
+        break;
+    }
+    if (r.file) return {fs::path(toUtf8(*r.file)), kind};
+    fs::path folder = deviceOutputFolder(d);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string stem = "Drawing";
+    if (!r.drawingName.empty()) stem = toUtf8(r.drawingName);
+    if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+    return {freeName(folder, stem + "-Model", ext), kind};
+  }
+
+  static void paint(cairo_t* cr, double unitsPerMm, const PaperConfig& paper,
+                    const RenderSettings& settings, const Drawing& drawing,
+                    const std::vector<const Entity*>& entities) {
+    cairo_scale(cr, unitsPerMm, unitsPerMm);
+    cairo_translate(cr, 0, paper.heightMm);
+    cairo_scale(cr, 1, -1);
+    renderEntities(cr, drawing, entities, settings);
+  }
+
+  static void vectorPlot(const fs::path& path, const PaperConfig& paper,
+                         const RenderSettings& settings, const Drawing& drawing,
+                         const std::vector<const Entity*>& entities, int copies, bool postscript) {
+    double w = paper.widthMm * kPointsPerMm, h = paper.heightMm * kPointsPerMm;
+    cairo_surface_t* surface = postscript ? cairo_ps_surface_create(path.c_str(), w, h)
+                                          : cairo_pdf_surface_create(path.c_str(), w, h);
+    checkSurface(surface, path);
+    if (!postscript) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Velora");
+    cairo_t* cr = cairo_create(surface);
+    for (int c = 0; c < copies; ++c) {
+      cairo_save(cr);
+      paint(cr, kPointsPerMm, paper, settings, drawing, entities);
+      cairo_restore(cr);
+      cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    checkSurface(surface, path);
+    cairo_surface_destroy(surface);
+    if (postscript) giveFontsOwnNames(path);
+  }
+
+  static void rasterPlot(const fs::path& path, const PaperConfig& paper, double dpi,
+                         const RenderSettings& settings, const Drawing& drawing,
+                         const std::vector<const Entity*>& entities) {
+    double pxPerMm = dpi / 25.4;
+    double w = std::ceil(paper.widthMm * pxPerMm), h = std::ceil(paper.heightMm * pxPerMm);
+    if (w > kMaxPixels || h > kMaxPixels)
+      throw Failure(acad::herr::kInvalidInput, u"图纸在此分辨率下过大，无法生成图像");
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
+    checkSurface(surface, path);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    paint(cr, pxPerMm, paper, settings, drawing, entities);
+    cairo_destroy(cr);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+      throw Failure(err::kPathFileAccess, fromUtf8("无法写入图像文件 " + path.string() + "：" +
+                                                   cairo_status_to_string(status)));
+  }
+
+  fs::path folder_;
+  std::mutex mutex_;
+  std::vector<DeviceConfig> devices_;
+};
+
+}  // namespace
+
+std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices() {
+  return std::make_shared<ConfiguredDevices>(devicesFolder());
+}
+
+std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(const std::filesystem::path& folder) {
+  return std::make_shared<ConfiguredDevices>(folder);
+}
+
+}  // namespace vel::host

@@ -1,0 +1,12 @@
+set(VEL_HOST_PLOT_SOURCES
+  aci_palette.cpp
+  plot_style_table.cpp
+  plot_style_table_file.cpp
+  plot_style_table_format.cpp
+  plot_style_table_text.cpp
+  configured_devices.cpp
+  device_config.cpp
+  plot_geometry.cpp
+  plot_renderer.cpp
+  postscript_fonts.cpp
+)
