@@ -65,6 +65,9 @@ struct DocState {
   ModelIndex model;
   std::unordered_set<const Entity*> deleted;  // entities deleted through the host
   Box3 view;                                  // the last zoom window, world coordinates
+  // The document's one Plot object keeps these between calls, as the host's does.
+  int plotCopies = 1;
+  bool plotQuiet = false;
 
   void check() const;
   void changed() { ++revision; }

@@ -191,16 +191,19 @@ class LayoutsObj : public AcadLayouts {
 class PlotObj : public AcadPlot {
  public:
   explicit PlotObj(DocRef doc) : doc_(std::move(doc)) {}
-  Integer NumberOfCopies() override { return doc_->check(), copies_; }
+  Integer NumberOfCopies() override {
+    doc_->check();
+    return static_cast<Integer>(doc_->plotCopies);
+  }
   void SetNumberOfCopies(Integer copies) override {
     doc_->check();
     if (copies < 1) fail(herr::kInvalidInput, u"份数必须至少为 1");
-    copies_ = copies;
+    doc_->plotCopies = copies;
   }
-  VBool QuietErrorMode() override { return doc_->check(), toVBool(quiet_); }
+  VBool QuietErrorMode() override { return doc_->check(), toVBool(doc_->plotQuiet); }
   void SetQuietErrorMode(VBool quiet) override {
     doc_->check();
-    quiet_ = quiet != kFalse;
+    doc_->plotQuiet = quiet != kFalse;
   }
   VBool PlotToFile(const Text& path) override {
     if (path.empty()) fail(herr::kInvalidInput, u"没有给出打印文件名");
@@ -220,15 +223,13 @@ class PlotObj : public AcadPlot {
     request.styleSheetFolder = doc_->application()->styleSheetPath;
     request.device = device ? *device : layout ? fromUtf8(layout->plot.configName) : Text();
     request.file = file;
-    request.copies = copies_;
-    request.quiet = quiet_;
+    request.copies = doc_->plotCopies;
+    request.quiet = doc_->plotQuiet;
     plotDeviceCatalogue()->plot(request);
     return kTrue;
   }
 
   DocRef doc_;
-  Integer copies_ = 1;
-  bool quiet_ = false;
 };
 
 }  // namespace

@@ -101,8 +101,9 @@ class Painter {
     return findLayer(d_, e.layer);
   }
 
-  static bool plotted(const Layer* layer) {
-    if (!layer) return true;
+  // Defpoints never plots, also when the drawing's layer table does not list it.
+  static bool plotted(const Entity& e, const Layer* layer) {
+    if (!layer) return !sameName(e.layer, "Defpoints");
     return layer->on && !layer->frozen && layer->plot && !sameName(layer->name, "Defpoints");
   }
 
@@ -132,7 +133,7 @@ class Painter {
   // Sets colour, width and dashes for the entity; false when it is not to be plotted.
   bool pen(const Entity& e, const Inherited& in, const Affine& map) {
     const Layer* layer = layerOf(e, in);
-    if (!plotted(layer)) return false;
+    if (!plotted(e, layer)) return false;
     Color c = colorOf(e, layer, in);
     double lwMm = lineweightOf(e, layer, in) / 100.0;
     Pen p = applyPlotStyle(s_.styles, c.aci >= 1 && c.aci <= 255 ? c.aci : 7, c.rgb, lwMm);
@@ -538,7 +539,7 @@ class Painter {
                      const Inherited& in, int depth) {
     if (depth >= kMaxNesting) return;
     const Layer* layer = layerOf(ref, in);
-    if (!plotted(layer)) return;
+    if (!plotted(ref, layer)) return;
     Inherited inner;
     inner.toWorld = toParent.then(in.toWorld);
     inner.layer = layer;

@@ -1,0 +1,283 @@
+// Plotting through the host's layout and plot objects with the shipped devices, checked on what
+// comes out: page sizes and text read back by poppler, ink positions read back from PNG pixels.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/desktop_windows.h"
+#include "platform/object_registry.h"
+#include "platform/text.h"
+#include "vel/velhost.h"
+
+namespace vel::host {
+namespace {
+
+using namespace acad;
+namespace fs = std::filesystem;
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  return out;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string headOf(const fs::path& p, std::size_t n) {
+  std::ifstream in(p, std::ios::binary);
+  std::string s(n, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(n));
+  s.resize(static_cast<std::size_t>(in.gcount()));
+  return s;
+}
+
+// The box of every pixel that is not white, in paper millimetres from the lower left corner.
+struct Ink {
+  bool any = false;
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+Ink inkOf(const fs::path& png, double dpi) {
+  Ink ink;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    ADD_FAILURE() << "not a PNG: " << png;
+    cairo_surface_destroy(s);
+    return ink;
+  }
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    auto row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] & 0xFFFFFF) == 0xFFFFFF) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  cairo_surface_destroy(s);
+  if (x1 < 0) return ink;
+  double mmPerPx = 25.4 / dpi;
+  ink.any = true;
+  ink.left = x0 * mmPerPx, ink.right = (x1 + 1) * mmPerPx;
+  ink.top = (h - y0) * mmPerPx, ink.bottom = (h - y1 - 1) * mmPerPx;
+  return ink;
+}
+
+// The colour (0xRRGGBB) of the pixel at a paper position, millimetres from the lower left corner.
+std::uint32_t pixelAt(const fs::path& png, double dpi, double xMm, double yMm) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  int h = cairo_image_surface_get_height(s);
+  int x = static_cast<int>(xMm * dpi / 25.4), y = h - 1 - static_cast<int>(yMm * dpi / 25.4);
+  auto row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                    y * cairo_image_surface_get_stride(s));
+  std::uint32_t v = row[x] & 0xFFFFFF;
+  cairo_surface_destroy(s);
+  return v;
+}
+
+class PlotOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDesktopWindows(makeInMemoryDesktop());
+    registerAutomationClass();
+    app = as<AcadApplication>(createObject(u"AutoCAD.Application"));
+    folder = fs::temp_directory_path() /
+             ("velplot-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    try {
+      app->Quit();
+    } catch (const Failure&) {
+    }
+    fs::remove_all(folder);
+  }
+
+  std::shared_ptr<AcadDocument> open(const fs::path& path) {
+    return app->Documents()->Open(fromUtf8(path.string()));
+  }
+
+  // A drawing of one rectangle (10,10)-(90,40) in colour 1 (red) with a 0.5 mm lineweight, and a
+  // line on Defpoints across it, which must never plot.
+  std::shared_ptr<AcadDocument> rectangle() {
+    fs::path path = folder / "rect.dxf";
+    std::ofstream out(path);
+    out << "0\nSECTION\n2\nENTITIES\n";
+    auto line = [&](double x1, double y1, double x2, double y2, const char* layer) {
+      out << "0\nLINE\n8\n" << layer << "\n62\n1\n370\n50\n10\n" << x1 << "\n20\n" << y1
+          << "\n11\n" << x2 << "\n21\n" << y2 << "\n";
+    };
+    line(10, 10, 90, 10, "0");
+    line(90, 10, 90, 40, "0");
+    line(90, 40, 10, 40, "0");
+    line(10, 40, 10, 10, "0");
+    line(0, 0, 100, 50, "Defpoints");
+    out << "0\nENDSEC\n0\nEOF\n";
+    out.close();
+    return open(path);
+  }
+
+  struct Setup {
+    Text device = u"Velora PNG";
+    Text paper = u"ISO_full_bleed_A4_(210.00_x_297.00_MM)";
+    double window[4] = {0, 0, 100, 50};
+    int rotation = 0;
+    double scale = 0;  // paper mm per drawing unit; 0 fits
+    bool center = false;
+    Text styles = u"acad.ctb";
+  };
+
+  static void configure(AcadDocument& doc, const Setup& s) {
+    auto layout = doc.ActiveLayout();
+    layout->SetConfigName(s.device);
+    layout->SetCanonicalMediaName(s.paper);
+    layout->SetStyleSheet(s.styles);
+    layout->SetPlotWithPlotStyles(kTrue);
+    layout->SetPlotWithLineweights(kTrue);
+    layout->SetPaperUnits(1);
+    layout->SetWindowToPlot({s.window[0], s.window[1]}, {s.window[2], s.window[3]});
+    layout->SetPlotType(4);
+    layout->SetPlotRotation(s.rotation);
+    if (s.scale > 0) {
+      layout->SetUseStandardScale(kFalse);
+      layout->SetCustomScale(s.scale, 1);
+    } else {
+      layout->SetStandardScale(0);
+    }
+    layout->SetCenterPlot(s.center ? kTrue : kFalse);
+  }
+
+  std::shared_ptr<AcadApplication> app;
+  fs::path folder;
+};
+
+// The rectangle's ink on A4 portrait at 200 dpi, for the window (0,0)-(100,50).
+TEST_F(PlotOutput, WindowLandsWhereRotationScaleAndCentringPutIt) {
+  struct Case {
+    const char* what;
+    int rotation;
+    double scale;
+    bool center;
+    double left, bottom, right, top;  // the rectangle's edges on paper, mm
+  } cases[] = {
+      {"1:1 at the lower left", 0, 1, false, 10, 10, 90, 40},
+      {"1:2", 0, 0.5, false, 5, 5, 45, 20},
+      {"1:1 centred", 0, 1, true, 65, 133.5, 145, 163.5},
+      {"fit: 2.1 mm a unit", 0, 0, false, 21, 21, 189, 84},
+      {"turned 90° anticlockwise", 1, 1, false, 10, 10, 40, 90},
+      {"turned 180°", 2, 1, false, 10, 10, 90, 40},
+      {"turned 270°, fitted and centred: 2.97 mm a unit", 3, 0, true, 60.45, 29.7, 149.55, 267.3},
+  };
+  auto doc = rectangle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setup s;
+    s.rotation = c.rotation;
+    s.scale = c.scale;
+    s.center = c.center;
+    configure(*doc, s);
+    fs::path png = folder / "rect.png";
+    ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(png.string())), kTrue);
+    Ink ink = inkOf(png, 200);
+    ASSERT_TRUE(ink.any);
+    // A 0.5 mm line reaches a quarter millimetre past its centre line, plus a pixel.
+    constexpr double tol = 0.45;
+    EXPECT_NEAR(ink.left, c.left - 0.25, tol);
+    EXPECT_NEAR(ink.right, c.right + 0.25, tol);
+    EXPECT_NEAR(ink.bottom, c.bottom - 0.25, tol);
+    EXPECT_NEAR(ink.top, c.top + 0.25, tol);
+  }
+}
+
+TEST_F(PlotOutput, StyleTableDecidesTheColour) {
+  auto doc = rectangle();
+  fs::path png = folder / "rect.png";
+  Setup s;
+  s.scale = 1;
+  for (auto [table, colour] : {std::pair{u"acad.ctb", 0xFF0000u}, {u"monochrome.ctb", 0x000000u}}) {
+    s.styles = table;
+    configure(*doc, s);
+    doc->Plot()->PlotToFile(fromUtf8(png.string()));
+    EXPECT_EQ(pixelAt(png, 200, 50, 10), colour) << toUtf8(table);
+  }
+  auto layout = doc->ActiveLayout();
+  EXPECT_EQ(layout->StyleSheet(), u"monochrome.ctb");
+  EXPECT_THROW(layout->SetStyleSheet(u"missing.ctb"), Failure);
+}
+
+TEST_F(PlotOutput, SampleFrameBecomesAPdfPageWithItsTitles) {
+  auto doc = open(fs::path(VEL_SOURCE_DIR) / "examples/frames_r2018_utf8.dxf");
+  Setup s;
+  s.device = u"Velora PDF";
+  s.window[0] = 0, s.window[1] = 0, s.window[2] = 210, s.window[3] = 297;
+  s.center = true;
+  configure(*doc, s);
+  fs::path pdf = folder / "S-01.pdf";
+  doc->Plot()->SetNumberOfCopies(2);
+  ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(pdf.string())), kTrue);
+
+  std::string info = run("pdfinfo " + quoted(pdf));
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
+  std::string text = run("pdftotext -f 1 -l 1 " + quoted(pdf) + " -");
+  EXPECT_NE(text.find("结构平面图"), std::string::npos) << text;
+  EXPECT_NE(text.find("S-01"), std::string::npos) << text;
+  // The next frame on the right is outside the window.
+  EXPECT_EQ(text.find("建筑立面图"), std::string::npos) << text;
+  EXPECT_EQ(run("qpdf --check " + quoted(pdf) + " >/dev/null 2>&1; echo $?"), "0\n");
+}
+
+// A PDF printer printing to a file writes PostScript; Ghostscript turns it into a PDF whose text
+// is still text, Chinese and Latin, in fonts that keep their glyphs as vectors.
+TEST_F(PlotOutput, PdfPrinterPlotFileIsPostScriptThatDistilsWithItsText) {
+  auto doc = open(fs::path(VEL_SOURCE_DIR) / "examples/frames_r2018_utf8.dxf");
+  Setup s;
+  s.device = u"Adobe PDF";
+  s.paper = u"A4";
+  s.window[0] = 0, s.window[1] = 0, s.window[2] = 210, s.window[3] = 297;
+  configure(*doc, s);
+  fs::path plt = folder / "Plan-001.plt";
+  ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(plt.string())), kTrue);
+  EXPECT_EQ(headOf(plt, 4), "%!PS");
+
+  fs::path pdf = folder / "Plan-001.pdf";
+  run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + quoted(pdf) + " " +
+      quoted(plt) + " 2>&1");
+  std::string text = run("pdftotext " + quoted(pdf) + " -");
+  EXPECT_NE(text.find("结构平面图"), std::string::npos) << text;
+  EXPECT_NE(text.find("S-01"), std::string::npos) << text;
+  std::string fonts = run("pdffonts " + quoted(pdf));
+  EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
+}
+
+TEST_F(PlotOutput, FailuresNameWhatIsWrongAndLeaveNoFile) {
+  auto doc = rectangle();
+  Setup s;
+  configure(*doc, s);
+  auto layout = doc->ActiveLayout();
+  // A window without area cannot be fitted.
+  layout->SetWindowToPlot({5, 5}, {5, 60});
+  fs::path png = folder / "none.png";
+  EXPECT_THROW(doc->Plot()->PlotToFile(fromUtf8(png.string())), Failure);
+  EXPECT_FALSE(fs::exists(png));
+  // A folder that does not exist.
+  layout->SetWindowToPlot({0, 0}, {100, 50});
+  fs::path nowhere = folder / "missing" / "x.png";
+  EXPECT_THROW(doc->Plot()->PlotToFile(fromUtf8(nowhere.string())), Failure);
+  EXPECT_TRUE(fs::is_empty(folder) || !fs::exists(folder / "missing"));
+}
+
+}  // namespace
+}  // namespace vel::host
