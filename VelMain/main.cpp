@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "VelMain/device_commands.h"
 #include "VelMain/frames_command.h"
 #include "VelMain/info_command.h"
 #include "VelMain/schemes_command.h"
@@ -58,6 +59,22 @@ int main(int argc, char** argv) {
   addAction("set", "Change fields of a scheme", true, true);
   addAction("remove", "Remove a scheme (removing the last one removes the file)", true, false);
 
+  vel::app::DeviceJob deviceJob;
+  auto* devicesCommand = cli.add_subcommand("devices", "List the plot devices of the host");
+  devicesCommand->callback([&] { deviceJob.query = vel::app::DeviceQuery::Devices; });
+  auto* stylesCommand = cli.add_subcommand(
+      "styles", "List the colour-dependent plot style tables (.ctb) of the plot styles folder");
+  stylesCommand->callback([&] { deviceJob.query = vel::app::DeviceQuery::Styles; });
+  auto* papersCommand = cli.add_subcommand(
+      "papers", "List a device's papers: canonical name, then the name shown to users");
+  papersCommand->add_option("device", deviceJob.device, "Plot device name")->required();
+  papersCommand->callback([&] { deviceJob.query = vel::app::DeviceQuery::Papers; });
+  auto* paperSizeCommand = cli.add_subcommand(
+      "paper-size", "Print a paper's width and height in millimetres, as schemes store them");
+  paperSizeCommand->add_option("device", deviceJob.device, "Plot device name")->required();
+  paperSizeCommand->add_option("paper", deviceJob.paper, "Canonical paper name")->required();
+  paperSizeCommand->callback([&] { deviceJob.query = vel::app::DeviceQuery::PaperSize; });
+
   CLI11_PARSE(cli, argc, argv);
 
   try {
@@ -66,6 +83,8 @@ int main(int argc, char** argv) {
     if (!vel::app::openSession(session)) return 1;
     if (*infoCommand) return vel::app::runInfo(session, info, std::cout, std::cerr);
     if (*framesCommand) return vel::app::runFrames(session, frames, std::cout, std::cerr);
+    if (*devicesCommand || *stylesCommand || *papersCommand || *paperSizeCommand)
+      return vel::app::runDeviceQuery(session, deviceJob, std::cout, std::cerr);
   } catch (const vel::Failure& f) {
     std::cerr << "velora: " << f.what() << "\n";
     return 1;

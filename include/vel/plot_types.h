@@ -36,4 +36,13 @@ struct PlotOptions {
   VBool Overwrite = kFalse;
 };
 
+// One paper of a device as the paper query hands it over. Texts are Unicode and are not converted
+// at the boundary. The main program may keep more of its own beside these; the kernel sets these
+// two and nothing else.
+struct PaperEntry {
+  Text CanonicalName;  // the host's canonical media name
+  Text LocaleName;     // the localized name, for display
+  friend bool operator==(const PaperEntry&, const PaperEntry&) = default;
+};
+
 }  // namespace vel

@@ -52,6 +52,19 @@ VEL_EXPORT void AddLine(vel::core::DocRef& doc, vel::core::LineRef& line, vel::V
                         vel::Variant endPoint);
 VEL_EXPORT vel::VBool GetBlockAttribList(vel::core::DocRef& doc, vel::core::ListBoxRef& sink);
 
+// --- Plot device, style and paper queries -------------------------------------------------------
+// The four layout queries work on the active layout and leave on it the device (and paper) they
+// set; any failure of the host makes them return false.
+VEL_EXPORT vel::VBool GetPlotDevices(vel::core::DocRef& doc, vel::VArray<vel::AnsiText>& devices);
+VEL_EXPORT vel::VBool GetPlotStyles(vel::core::DocRef& doc, vel::VArray<vel::AnsiText>& styles);
+VEL_EXPORT vel::VBool GetPaperList(vel::core::DocRef& doc, vel::AnsiText deviceName,
+                                   vel::VArray<vel::PaperEntry>& papers);
+VEL_EXPORT vel::VBool GetPaperSize(vel::core::DocRef& doc, vel::AnsiText deviceName,
+                                   vel::AnsiText paperName, double& width, double& height);
+// The style table's full path in the host's plot style folder, in Unicode (not converted to the
+// ANSI code page). A failure goes to the caller.
+VEL_EXPORT vel::Text EditPlotStyles(vel::core::AppRef& app, vel::AnsiText tableName);
+
 // --- Scheme file and list helpers ---------------------------------------------------------------
 VEL_EXPORT void ReadXmlFile(vel::VArray<vel::PlotScheme>& schemes, const vel::AnsiText& path);
 VEL_EXPORT void SaveXmlFile(vel::VArray<vel::PlotScheme>& schemes, const vel::AnsiText& path);
