@@ -48,7 +48,7 @@ VBool queryLayout(Body&& body) {
 
 VEL_EXPORT VBool GetPlotDevices(DocRef& doc, VArray<AnsiText>& devices) {
   return queryLayout([&] {
-    auto layout = doc->ActiveLayout();
+    auto layout = objectOf(doc).ActiveLayout();
     layout->RefreshPlotDeviceInfo();
     replaceWith(devices, layout->GetPlotDeviceNames());
   });
@@ -56,7 +56,7 @@ VEL_EXPORT VBool GetPlotDevices(DocRef& doc, VArray<AnsiText>& devices) {
 
 VEL_EXPORT VBool GetPlotStyles(DocRef& doc, VArray<AnsiText>& styles) {
   return queryLayout([&] {
-    auto layout = doc->ActiveLayout();
+    auto layout = objectOf(doc).ActiveLayout();
     layout->RefreshPlotDeviceInfo();
     Text joined;
     for (const Text& name : layout->GetPlotStyleTableNames()) {
@@ -71,7 +71,7 @@ VEL_EXPORT VBool GetPlotStyles(DocRef& doc, VArray<AnsiText>& styles) {
 VEL_EXPORT VBool GetPaperList(DocRef& doc, AnsiText deviceName, VArray<PaperEntry>& papers) {
   return queryLayout([&] {
     Text device = fromAnsi(deviceName);
-    auto layout = doc->ActiveLayout();
+    auto layout = objectOf(doc).ActiveLayout();
     layout->SetConfigName(device);
     layout->RefreshPlotDeviceInfo();
     std::vector<Text> names = layout->GetCanonicalMediaNames();
@@ -90,7 +90,7 @@ VEL_EXPORT VBool GetPaperSize(DocRef& doc, AnsiText deviceName, AnsiText paperNa
                               double& height) {
   return queryLayout([&] {
     Text device = fromAnsi(deviceName), paper = fromAnsi(paperName);
-    auto layout = doc->ActiveLayout();
+    auto layout = objectOf(doc).ActiveLayout();
     layout->SetConfigName(device);
     layout->SetCanonicalMediaName(paper);
     layout->RefreshPlotDeviceInfo();
@@ -101,7 +101,7 @@ VEL_EXPORT VBool GetPaperSize(DocRef& doc, AnsiText deviceName, AnsiText paperNa
 VEL_EXPORT Text EditPlotStyles(AppRef& app, AnsiText tableName) {
   return trapExport<Text>({}, [&] {
     Text name = fromAnsi(tableName);
-    Text folder = app->Preferences()->Files()->PrinterStyleSheetPath();
+    Text folder = objectOf(app).Preferences()->Files()->PrinterStyleSheetPath();
     return folder + u"/" + name;
   });
 }

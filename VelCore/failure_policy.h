@@ -3,6 +3,7 @@
 // the function quietly with what it gathered (the export's trap, with the last error cleared).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,13 @@
 #include "vel/trap.h"
 
 namespace vel::core {
+
+// A call on a reference that was never set is runtime error 91, as a late-bound call on Nothing.
+template <class T>
+T& objectOf(const std::shared_ptr<T>& reference) {
+  if (!reference) throw Failure(err::kObjectNotSet);
+  return *reference;
+}
 
 // Runs one step; a failure of it is forgotten. Returns whether the step ran to its end.
 template <class Step>
