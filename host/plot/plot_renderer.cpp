@@ -137,23 +137,54 @@ class Painter {
     Color c = colorOf(e, layer, in);
     double lwMm = lineweightOf(e, layer, in) / 100.0;
     Pen p = applyPlotStyle(s_.styles, c.aci >= 1 && c.aci <= 255 ? c.aci : 7, c.rgb, lwMm);
-    cairo_set_source_rgb(cr_, ((p.rgb >> 16) & 0xFF) / 255.0, ((p.rgb >> 8) & 0xFF) / 255.0,
-                         (p.rgb & 0xFF) / 255.0);
-    double width = s_.lineweights ? std::max(p.lineweightMm, kThinnestLineMm) : kThinnestLineMm;
-    cairo_set_line_width(cr_, width);
-    dashes(e, layer, in, map);
+    PenState next;
+    next.rgb = p.rgb;
+    next.width = s_.lineweights ? std::max(p.lineweightMm, kThinnestLineMm) : kThinnestLineMm;
+    next.dash = dashes(e, layer, in, map);
+    use(next);
     return true;
   }
 
-  void dashes(const Entity& e, const Layer* layer, const Inherited& in, const Affine& map) {
+  // Strokes of one pen are gathered into one path and stroked together: a sheet's thousands of
+  // lines then cost one stroke operation per pen instead of one each, which is most of the cost
+  // of a PDF page. Anything painted another way flushes the gathered path first, so the order of
+  // painting is kept.
+  struct PenState {
+    std::uint32_t rgb = 0;
+    double width = 0;
+    std::vector<double> dash;  // empty: solid
+    bool operator==(const PenState&) const = default;
+  };
+
+  void use(const PenState& next) {
+    if (applied_ && *applied_ == next) return;
+    flush();
+    cairo_set_source_rgb(cr_, ((next.rgb >> 16) & 0xFF) / 255.0, ((next.rgb >> 8) & 0xFF) / 255.0,
+                         (next.rgb & 0xFF) / 255.0);
+    cairo_set_line_width(cr_, next.width);
+    if (next.dash.empty()) cairo_set_dash(cr_, nullptr, 0, 0);
+    else cairo_set_dash(cr_, next.dash.data(), static_cast<int>(next.dash.size()), 0);
+    applied_ = next;
+  }
+
+  // Called after cairo's state was changed outside use(): the next pen sets everything again.
+  void forgetPen() { applied_.reset(); }
+
+ public:
+  void flush() {
+    if (!pending_) return;
+    cairo_stroke(cr_);
+    pending_ = false;
+  }
+
+ private:
+  std::vector<double> dashes(const Entity& e, const Layer* layer, const Inherited& in,
+                             const Affine& map) {
     std::string name = linetypeOf(e, layer, in);
     const Linetype* lt = nullptr;
     for (const auto& t : d_.linetypes)
       if (sameName(t.name, name)) lt = &t;
-    if (!lt || lt->pattern.size() < 2) {
-      cairo_set_dash(cr_, nullptr, 0, 0);
-      return;
-    }
+    if (!lt || lt->pattern.size() < 2) return {};
     double k = scaleOf(map) * scaleOf(s_.toPaper) * e.linetypeScale * globalLinetypeScale_;
     std::vector<double> dash;
     double total = 0;
@@ -170,12 +201,9 @@ class Painter {
       dash.push_back(len);
     }
     // A pattern finer than a tenth of a millimetre would plot as a solid line at great cost.
-    if (total < 0.1 || dash.size() < 2) {
-      cairo_set_dash(cr_, nullptr, 0, 0);
-      return;
-    }
+    if (total < 0.1 || dash.size() < 2) return {};
     if (dash.size() % 2) dash.push_back(0);
-    cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), 0);
+    return dash;
   }
 
   // ---- paths ----------------------------------------------------------------------------
@@ -190,7 +218,7 @@ class Painter {
     cairo_restore(cr_);
   }
 
-  void stroke() { cairo_stroke(cr_); }
+  void stroke() { pending_ = true; }
 
   void bulgeTo(const Vec3& p, const Vec3& q, double bulge) {
     if (std::abs(bulge) < 1e-12) {
@@ -271,7 +299,8 @@ class Painter {
 
   void polyline(const Entity& e, const std::vector<Vertex>& v, bool closed,
                 const Inherited& in) {
-    if (v.empty() || !pen(e, in, in.toWorld)) return;
+    // A single vertex draws nothing.
+    if (v.size() < 2 || !pen(e, in, in.toWorld)) return;
     bool wide = std::any_of(v.begin(), v.end(),
                             [](const Vertex& x) { return x.startWidth > 0 || x.endWidth > 0; });
     size_t segments = closed ? v.size() : v.size() - 1;
@@ -281,9 +310,9 @@ class Painter {
         for (size_t i = 0; i < segments; ++i) bulgeTo(v[i].p, v[(i + 1) % v.size()].p, v[i].bulge);
         if (closed) cairo_close_path(cr_);
       });
-      if (v.size() == 1) return cairo_new_path(cr_);
       return stroke();
     }
+    flush();
     bool constant = std::all_of(v.begin(), v.end(), [&](const Vertex& x) {
       return x.startWidth == v[0].startWidth && x.endWidth == v[0].startWidth;
     });
@@ -423,6 +452,8 @@ class Painter {
   // Glyphs in glyph space (cap heights, y up) mapped by `glyphMap` into the entity's space.
   void glyphs(const GlyphRun& run, size_t from, size_t to, const Affine& glyphMap,
               const Affine& toWorld) {
+    // Glyphs leave the gathered path alone, and pen() flushed it unless it has this colour, so
+    // painting them before it changes nothing on the sheet.
     cairo_save(cr_);
     cairo_matrix_t m = toCairo(glyphMap.then(toWorld).then(s_.toPaper));
     cairo_transform(cr_, &m);
@@ -574,6 +605,7 @@ class Painter {
 
   void shape(const Entity& e, const Solid& s, const Inherited& in, int) {
     if (!pen(e, in, in.toWorld)) return;
+    flush();
     inSpace(in.toWorld, [&] {
       cairo_move_to(cr_, s.corners[0].x, s.corners[0].y);
       cairo_line_to(cr_, s.corners[1].x, s.corners[1].y);
@@ -583,6 +615,7 @@ class Painter {
     });
     cairo_fill_preserve(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0);
+    forgetPen();
     stroke();
   }
 
@@ -649,7 +682,7 @@ class Painter {
 
   void shape(const Entity& e, const Hatch& h, const Inherited& in, int) {
     if (h.paths.empty() || !pen(e, in, in.toWorld)) return;
-    cairo_new_path(cr_);
+    flush();
     inSpace(in.toWorld, [&] {
       for (const auto& path : h.paths) {
         cairo_new_sub_path(cr_);
@@ -679,6 +712,7 @@ class Painter {
 
   void shape(const Entity& e, const Point& p, const Inherited& in, int) {
     if (!pen(e, in, in.toWorld)) return;
+    flush();
     Vec3 q = in.toWorld.then(s_.toPaper).apply(p.position);
     cairo_new_sub_path(cr_);
     cairo_arc(cr_, q.x, q.y, kThinnestLineMm, 0, kTwoPi);
@@ -690,6 +724,8 @@ class Painter {
   cairo_t* cr_;
   const Drawing& d_;
   const RenderSettings& s_;
+  std::optional<PenState> applied_;
+  bool pending_ = false;
   int defaultLineweight_ = 25;
   double globalLinetypeScale_ = 1;
 };
@@ -706,6 +742,7 @@ void renderEntities(cairo_t* cr, const Drawing& drawing, const std::vector<const
   }
   Painter painter(cr, drawing, settings);
   for (const Entity* e : entities) painter.top(*e);
+  painter.flush();
   cairo_restore(cr);
 }
 
