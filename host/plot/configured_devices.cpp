@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "host/plot/plot_geometry.h"
 #include "host/plot/plot_renderer.h"
 #include "host/plot/plot_style_table.h"
+#include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
 #include "platform/text.h"
 
@@ -319,11 +321,9 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     cairo_paint(cr);
     paint(cr, pxPerMm, paper, settings, drawing, entities);
     cairo_destroy(cr);
-    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-      throw Failure(err::kPathFileAccess, fromUtf8("无法写入图像文件 " + path.string() + "：" +
-                                                   cairo_status_to_string(status)));
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(surface,
+                                                                       cairo_surface_destroy);
+    writePlotPng(surface, path);
   }
 
   fs::path folder_;

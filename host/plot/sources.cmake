@@ -8,5 +8,6 @@ set(VEL_HOST_PLOT_SOURCES
   device_config.cpp
   plot_geometry.cpp
   plot_renderer.cpp
+  png_file.cpp
   postscript_fonts.cpp
 )
