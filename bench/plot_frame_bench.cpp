@@ -89,8 +89,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: no frame A3a\n", p.c_str());
       return 1;
     }
-    std::fprintf(stderr, "%s: opened in %.2f s, %ld entities, peak RSS %.0f MB\n", p.c_str(),
-                 openS, d->entities, peakRssMb());
+    // The first plot of a drawing builds its spatial index; it is reported apart, once.
+    start = std::chrono::steady_clock::now();
+    auto layout = d->doc->ActiveLayout();
+    layout->SetConfigName(u"Velora PDF");
+    layout->SetPlotType(4);
+    layout->SetWindowToPlot({d->lo[0], d->lo[1]}, {d->hi[0], d->hi[1]});
+    d->doc->Plot()->PlotToFile(fromUtf8(
+        (std::filesystem::temp_directory_path() / "vel_bench_first.pdf").string()));
+    double firstS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr,
+                 "%s: opened in %.2f s, first plot (builds the spatial index) %.2f s, %ld "
+                 "entities, peak RSS %.0f MB\n",
+                 p.c_str(), openS, firstS, d->entities, peakRssMb());
     drawings.push_back(std::move(d));
   }
   if (drawings.empty()) {
