@@ -37,37 +37,37 @@ bool attachHost(AppRef& app) {
     messageBox(failure->description(), mb::kOkOnly, kLibraryTitle);
     return false;
   }
-  skipOnFailure([&] { app->SetVisible(kTrue); });
+  skipOnFailure([&] { objectOf(app).SetVisible(kTrue); });
   return true;
 }
 
 Integer reachDocument(AppRef& app, DocRef& doc, bool createIfNone) {
   if (!app) return 0;
   skipOnFailure([&] {
-    if (app->Documents()->Count() == 0) {
-      if (createIfNone) doc = app->Documents()->Add();
+    if (objectOf(app).Documents()->Count() == 0) {
+      if (createIfNone) doc = objectOf(app).Documents()->Add();
     } else {
-      doc = app->ActiveDocument();
+      doc = objectOf(app).ActiveDocument();
     }
   });
   if (!doc) return 0;
   Integer count = 0;
-  skipOnFailure([&] { count = static_cast<Integer>(app->Documents()->Count()); });
+  skipOnFailure([&] { count = static_cast<Integer>(objectOf(app).Documents()->Count()); });
   return count;
 }
 
 // Deletes the working selection set if there is one and adds a fresh one of that name.
 SelectionSetRef freshWorkingSet(DocRef& doc) {
-  skipOnFailure([&] { doc->SelectionSets()->Item(kWorkingSet)->Delete(); });
-  return doc->SelectionSets()->Add(kWorkingSet);
+  skipOnFailure([&] { objectOf(doc).SelectionSets()->Item(kWorkingSet)->Delete(); });
+  return objectOf(doc).SelectionSets()->Add(kWorkingSet);
 }
 
 // Asks the user to pick one entity until something is picked or the user gives up.
 void pickEntity(DocRef& doc, acad::EntityRef& entity) {
   while (true) {
-    skipOnFailure([&] { activateWindowByTitle(doc->Application()->Caption()); });
+    skipOnFailure([&] { activateWindowByTitle(objectOf(doc).Application()->Caption()); });
     Point3 picked{};
-    if (skipOnFailure([&] { doc->Utility()->GetEntity(entity, picked, u"请点选对象"); })) {
+    if (skipOnFailure([&] { objectOf(doc).Utility()->GetEntity(entity, picked, u"请点选对象"); })) {
       skipOnFailure([&] { entity->Update(); });
       return;
     }
@@ -94,7 +94,7 @@ VEL_EXPORT VBool GetAcadApp(AppRef& app, DocRef& doc, AnsiText& caption) {
     while (true) {
       if (attachNow && !attachHost(app)) return kFalse;
       if (!app) return kFalse;
-      std::optional<Failure> failure = tryStep([&] { caption = toAnsi(app->Caption()); });
+      std::optional<Failure> failure = tryStep([&] { caption = toAnsi(objectOf(app).Caption()); });
       // The host behind a kept reference was closed: attach afresh, as often as it takes.
       if (failure && failure->number() == err::kServerUnavailable) {
         attachNow = true;
@@ -114,7 +114,7 @@ VEL_EXPORT VBool OpenAcadDoc(AppRef& app, DocRef& doc, AnsiText filePath) {
   return trapExport<VBool>(kFalse, [&] {
     Text path = fromAnsi(filePath);
     doc = nullptr;
-    skipOnFailure([&] { doc = app->Documents()->Open(path); });
+    skipOnFailure([&] { doc = objectOf(app).Documents()->Open(path); });
     return toVBool(doc != nullptr);
   });
 }
@@ -122,7 +122,7 @@ VEL_EXPORT VBool OpenAcadDoc(AppRef& app, DocRef& doc, AnsiText filePath) {
 VEL_EXPORT AnsiText GetAcadDocFileName(DocRef& doc) {
   return trapExport<AnsiText>({}, [&] {
     Text name;
-    skipOnFailure([&] { name = doc->Name(); });
+    skipOnFailure([&] { name = objectOf(doc).Name(); });
     return toAnsi(name);
   });
 }
@@ -130,14 +130,14 @@ VEL_EXPORT AnsiText GetAcadDocFileName(DocRef& doc) {
 VEL_EXPORT void RunDVB(AppRef& app, AnsiText projectFile, AnsiText macroName) {
   trapExport([&] {
     Text macro = fromAnsi(projectFile) + u"!" + fromAnsi(macroName);
-    leaveOnFailure([&] { app->RunMacro(macro); });
+    leaveOnFailure([&] { objectOf(app).RunMacro(macro); });
   });
 }
 
 VEL_EXPORT void UnloadDVB(AppRef& app, AnsiText projectFile) {
   trapExport([&] {
     Text project = fromAnsi(projectFile);
-    leaveOnFailure([&] { app->UnloadDVB(project); });
+    leaveOnFailure([&] { objectOf(app).UnloadDVB(project); });
   });
 }
 
@@ -146,7 +146,7 @@ VEL_EXPORT Variant GetPoint(DocRef& doc, AnsiText prompt) {
     Text text = fromAnsi(prompt);
     Variant point;
     skipOnFailure(
-        [&] { point = Variant::fromPoint(doc->Utility()->GetPoint(std::nullopt, text)); });
+        [&] { point = Variant::fromPoint(objectOf(doc).Utility()->GetPoint(std::nullopt, text)); });
     return point;
   });
 }
@@ -155,7 +155,7 @@ VEL_EXPORT Integer GetInteger(DocRef& doc, AnsiText prompt) {
   return trapExport<Integer>(0, [&] {
     Text text = fromAnsi(prompt);
     Integer value = 0;
-    skipOnFailure([&] { value = doc->Utility()->GetInteger(text); });
+    skipOnFailure([&] { value = objectOf(doc).Utility()->GetInteger(text); });
     return value;
   });
 }
@@ -174,7 +174,7 @@ VEL_EXPORT void CreateSelectionSet(DocRef& doc, SelectionSetRef& selectionSet, V
       }
       return;
     }
-    skipOnFailure([&] { selectionSet = doc->PickfirstSelectionSet(); });
+    skipOnFailure([&] { selectionSet = objectOf(doc).PickfirstSelectionSet(); });
     Long count = 0;
     skipOnFailure([&] { count = selectionSet->Count(); });
     if (count == 0) {
@@ -188,7 +188,7 @@ VEL_EXPORT Long GetBlockNameList(DocRef& doc, VArray<AnsiText>& names) {
   return trapExport<Long>(0, [&] {
     Long stored = 0;
     leaveOnFailure([&] {
-      auto blocks = doc->Blocks();
+      auto blocks = objectOf(doc).Blocks();
       Long count = blocks->Count();
       for (Long i = 0; i < count; ++i) {
         auto block = blocks->Item(i);
@@ -208,7 +208,7 @@ VEL_EXPORT void AddText(DocRef& doc, TextRef& text, AnsiText textString, Variant
   trapExport([&] {
     Text content = fromAnsi(textString);
     skipOnFailure(
-        [&] { text = doc->ModelSpace()->AddText(content, insertionPoint.toPoint(), height); });
+        [&] { text = objectOf(doc).ModelSpace()->AddText(content, insertionPoint.toPoint(), height); });
     skipOnFailure([&] { text->SetScaleFactor(widthFactor); });
     if (alignment != 0) {
       skipOnFailure([&] { text->SetAlignment(alignment); });
@@ -221,7 +221,7 @@ VEL_EXPORT void AddText(DocRef& doc, TextRef& text, AnsiText textString, Variant
 VEL_EXPORT void AddLine(DocRef& doc, LineRef& line, Variant startPoint, Variant endPoint) {
   trapExport([&] {
     skipOnFailure(
-        [&] { line = doc->ModelSpace()->AddLine(startPoint.toPoint(), endPoint.toPoint()); });
+        [&] { line = objectOf(doc).ModelSpace()->AddLine(startPoint.toPoint(), endPoint.toPoint()); });
   });
 }
 

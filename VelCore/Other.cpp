@@ -41,13 +41,13 @@ bool namedIn(const Text& name, const std::vector<Text>& names) {
 }
 
 void deleteFrameSet(DocRef& doc) {
-  skipOnFailure([&] { doc->SelectionSets()->Item(kFrameSet)->Delete(); });
+  skipOnFailure([&] { objectOf(doc).SelectionSets()->Item(kFrameSet)->Delete(); });
 }
 
 SelectionSetRef freshFrameSet(DocRef& doc) {
   deleteFrameSet(doc);
   SelectionSetRef set;
-  skipOnFailure([&] { set = doc->SelectionSets()->Add(kFrameSet); });
+  skipOnFailure([&] { set = objectOf(doc).SelectionSets()->Add(kFrameSet); });
   return set;
 }
 
@@ -70,7 +70,7 @@ Integer walkModelSpace(DocRef& doc, VArray<EntityRef>& frames, const Text& nameT
   std::vector<Text> names = splitText(nameText, u";");
   Integer count = 0;
   leaveOnFailure([&] {
-    auto space = doc->ModelSpace();
+    auto space = objectOf(doc).ModelSpace();
     for (Long i = 0, n = space->Count(); i < n; ++i) {
       EntityRef entity = space->Item(i);
       if (entity->ObjectName() != u"AcDbBlockReference") continue;
@@ -240,7 +240,7 @@ VEL_EXPORT Integer GetObjBlockList(DocRef& doc, VArray<EntityRef>& frames, const
 VEL_EXPORT AnsiText GetBlockName(DocRef& doc, const AnsiText& names) {
   return trapExport<AnsiText>({}, [&]() -> AnsiText {
     Text nameText = fromAnsi(names);
-    activateWindowByTitle(doc->Application()->Caption());
+    activateWindowByTitle(objectOf(doc).Application()->Caption());
     SelectionSetRef set = freshFrameSet(doc);
     bool selected = skipOnFailure(
         [&] { set->SelectOnScreen(Variant::fromIntegers({0}), Variant::fromTexts({u"INSERT"})); });

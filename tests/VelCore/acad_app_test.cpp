@@ -123,6 +123,23 @@ TEST_F(DocumentTest, ChineseFileNameAndCaptionReachTheCallerInCodePage936) {
   EXPECT_NE(caption.find(toCodePage(u"结构施工图", 936)), std::string::npos);
 }
 
+// A caller that passes references it never set gets each export's default answer, not a crash.
+TEST_F(DocumentTest, ReferencesNeverSetGiveTheDefaultAnswers) {
+  AppRef app;
+  DocRef doc;
+  EXPECT_EQ(GetAcadDocFileName(doc), "");
+  EXPECT_TRUE(GetPoint(doc, "p").isEmpty());
+  VArray<AnsiText> names;
+  EXPECT_EQ(GetBlockNameList(doc, names), 0);
+  VArray<core::EntityRef> frames;
+  VArray<PlotScheme> schemes;
+  PlotOptions options;
+  EXPECT_EQ(GetDrawBoxs(doc, frames, schemes, options), 0);
+  EXPECT_EQ(GetAcadDoc(app, doc, kTrue), 0);
+  RunDVB(app, "a.dvb", "Main");
+  EXPECT_TRUE(boxes->shown().empty());
+}
+
 TEST_F(DocumentTest, MacrosFailQuietlyWithoutAMessage) {
   RunDVB(app, "tools.dvb", "Main");
   UnloadDVB(app, "tools.dvb");
