@@ -54,14 +54,12 @@ int runDeviceQuery(Session& session, const DeviceJob& job, std::ostream& out, st
       return 1;
     }
     for (Long i = papers.lbound(); i <= papers.ubound(); ++i)
-      fmt::print(out, "{:<44} {}\n", toAnsi(papers[i].CanonicalName),
-                 toAnsi(papers[i].LocaleName));
+      fmt::print(out, "{:<44} {}\n", toAnsi(papers[i].CanonicalName), toAnsi(papers[i].LocaleName));
     return 0;
   }
   double width = 0, height = 0;
   if (GetPaperSize(session.doc, job.device, job.paper, width, height) != kTrue) {
-    fmt::print(err,
-               "velora: device \"{}\" has no paper \"{}\" (velora papers \"{}\" lists them)\n",
+    fmt::print(err, "velora: device \"{}\" has no paper \"{}\" (velora papers \"{}\" lists them)\n",
                job.device, job.paper, job.device);
     return 1;
   }

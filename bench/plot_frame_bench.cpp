@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     layout->SetConfigName(u"Velora PDF");
     layout->SetPlotType(4);
     layout->SetWindowToPlot({d->lo[0], d->lo[1]}, {d->hi[0], d->hi[1]});
-    d->doc->Plot()->PlotToFile(fromUtf8(
-        (std::filesystem::temp_directory_path() / "vel_bench_first.pdf").string()));
+    d->doc->Plot()->PlotToFile(
+        fromUtf8((std::filesystem::temp_directory_path() / "vel_bench_first.pdf").string()));
     double firstS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr,
                  "%s: opened in %.2f s, first plot (builds the spatial index) %.2f s, %ld "

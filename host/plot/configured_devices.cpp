@@ -36,39 +36,72 @@ constexpr double kMaxPixels = 30000;  // per side of a raster plot
 double standardScaleMm(int code) {
   constexpr double kInch = 25.4, kFoot = 304.8;
   switch (code) {
-    case 1: return kInch / 128 / kFoot;
-    case 2: return kInch / 64 / kFoot;
-    case 3: return kInch / 32 / kFoot;
-    case 4: return kInch / 16 / kFoot;
-    case 5: return kInch * 3 / 32 / kFoot;
-    case 6: return kInch / 8 / kFoot;
-    case 7: return kInch * 3 / 16 / kFoot;
-    case 8: return kInch / 4 / kFoot;
-    case 9: return kInch * 3 / 8 / kFoot;
-    case 10: return kInch / 2 / kFoot;
-    case 11: return kInch * 3 / 4 / kFoot;
-    case 12: return kInch / kFoot;
-    case 13: return kInch * 3 / kFoot;
-    case 14: return kInch * 6 / kFoot;
-    case 15: return 1;  // 1'-0" = 1'-0"
-    case 16: return 1;
-    case 17: return 1.0 / 2;
-    case 18: return 1.0 / 4;
-    case 19: return 1.0 / 8;
-    case 20: return 1.0 / 10;
-    case 21: return 1.0 / 16;
-    case 22: return 1.0 / 20;
-    case 23: return 1.0 / 30;
-    case 24: return 1.0 / 40;
-    case 25: return 1.0 / 50;
-    case 26: return 1.0 / 100;
-    case 27: return 2;
-    case 28: return 4;
-    case 29: return 8;
-    case 30: return 10;
-    case 31: return 100;
-    case 32: return 1000;
-    default: return 1;
+    case 1:
+      return kInch / 128 / kFoot;
+    case 2:
+      return kInch / 64 / kFoot;
+    case 3:
+      return kInch / 32 / kFoot;
+    case 4:
+      return kInch / 16 / kFoot;
+    case 5:
+      return kInch * 3 / 32 / kFoot;
+    case 6:
+      return kInch / 8 / kFoot;
+    case 7:
+      return kInch * 3 / 16 / kFoot;
+    case 8:
+      return kInch / 4 / kFoot;
+    case 9:
+      return kInch * 3 / 8 / kFoot;
+    case 10:
+      return kInch / 2 / kFoot;
+    case 11:
+      return kInch * 3 / 4 / kFoot;
+    case 12:
+      return kInch / kFoot;
+    case 13:
+      return kInch * 3 / kFoot;
+    case 14:
+      return kInch * 6 / kFoot;
+    case 15:
+      return 1;  // 1'-0" = 1'-0"
+    case 16:
+      return 1;
+    case 17:
+      return 1.0 / 2;
+    case 18:
+      return 1.0 / 4;
+    case 19:
+      return 1.0 / 8;
+    case 20:
+      return 1.0 / 10;
+    case 21:
+      return 1.0 / 16;
+    case 22:
+      return 1.0 / 20;
+    case 23:
+      return 1.0 / 30;
+    case 24:
+      return 1.0 / 40;
+    case 25:
+      return 1.0 / 50;
+    case 26:
+      return 1.0 / 100;
+    case 27:
+      return 2;
+    case 28:
+      return 4;
+    case 29:
+      return 8;
+    case 30:
+      return 10;
+    case 31:
+      return 100;
+    case 32:
+      return 1000;
+    default:
+      return 1;
   }
 }
 
@@ -205,13 +238,18 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     int copies = std::clamp(r.copies, 1, 999);
     PendingFile out(path);
     switch (kind) {
-      case Output::Pdf: vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, false); break;
-      case Output::PostScript: vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, true); break;
-      case Output::Png: rasterPlot(out.temp(), paper, device.resolutionDpi, settings, *r.drawing, entities); break;
+      case Output::Pdf:
+        vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, false);
+        break;
+      case Output::PostScript:
+        vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, true);
+        break;
+      case Output::Png:
+        rasterPlot(out.temp(), paper, device.resolutionDpi, settings, *r.drawing, entities);
+        break;
     }
     out.commit();
-    if (!r.file && !r.quiet)
-      std::cerr << device.name << ": " << path.string() << "\n";
+    if (!r.file && !r.quiet) std::cerr << device.name << ": " << path.string() << "\n";
   }
 
  private:
@@ -247,7 +285,8 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
       return w;
     }
     // Display, extents, limits, view and layout all show the drawing's extents here.
-    if (!model.extents.valid()) throw Failure(acad::herr::kNotAvailable, u"图形是空的，没有可打印的内容");
+    if (!model.extents.valid())
+      throw Failure(acad::herr::kNotAvailable, u"图形是空的，没有可打印的内容");
     w = model.extents;
     w.min.z = -HUGE_VAL, w.max.z = HUGE_VAL;
     return w;
@@ -257,9 +296,14 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     Output kind = Output::Pdf;
     std::string ext = ".pdf";
     switch (d.driver) {
-      case DeviceDriver::Pdf: break;
-      case DeviceDriver::PostScript: kind = Output::PostScript, ext = ".ps"; break;
-      case DeviceDriver::Png: kind = Output::Png, ext = ".png"; break;
+      case DeviceDriver::Pdf:
+        break;
+      case DeviceDriver::PostScript:
+        kind = Output::PostScript, ext = ".ps";
+        break;
+      case DeviceDriver::Png:
+        kind = Output::Png, ext = ".png";
+        break;
       case DeviceDriver::PdfPrinter:
         // Printing to a file, a PDF printer's driver writes the PostScript it would distil.
         if (r.file) kind = Output::PostScript, ext = ".ps";

@@ -13,8 +13,10 @@ namespace vel::host {
 namespace {
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -73,8 +75,10 @@ class Parser {
       if (eq == std::string_view::npos) bad("expected key = value");
       std::string key = lower(trim(line.substr(0, eq)));
       std::string_view value = trim(line.substr(eq + 1));
-      if (paper) paperKey(*paper, key, value);
-      else deviceKey(d, key, value);
+      if (paper)
+        paperKey(*paper, key, value);
+      else
+        deviceKey(d, key, value);
     }
     if (paper) checkPaper(*paper);
     if (d.name.empty()) bad("the device has no name", false);
@@ -97,11 +101,16 @@ class Parser {
       d.name = value;
     } else if (key == "driver") {
       std::string v = lower(value);
-      if (v == "pdf") d.driver = DeviceDriver::Pdf;
-      else if (v == "ps" || v == "postscript") d.driver = DeviceDriver::PostScript;
-      else if (v == "png") d.driver = DeviceDriver::Png;
-      else if (v == "pdf-printer") d.driver = DeviceDriver::PdfPrinter;
-      else bad("unknown driver " + std::string(value));
+      if (v == "pdf")
+        d.driver = DeviceDriver::Pdf;
+      else if (v == "ps" || v == "postscript")
+        d.driver = DeviceDriver::PostScript;
+      else if (v == "png")
+        d.driver = DeviceDriver::Png;
+      else if (v == "pdf-printer")
+        d.driver = DeviceDriver::PdfPrinter;
+      else
+        bad("unknown driver " + std::string(value));
     } else if (key == "default_paper") {
       d.defaultPaper = value;
     } else if (key == "resolution") {

@@ -11,16 +11,16 @@ struct PlotFrameSpec {
   double windowMin[2] = {0, 0}, windowMax[2] = {0, 0};  // drawing units
   double paperWidthMm = 0, paperHeightMm = 0;
   double marginLeft = 0, marginBottom = 0, marginRight = 0, marginTop = 0;
-  int rotation = 0;          // 0..3: the drawing turned by 0, 90, 180, 270 degrees anticlockwise
-  bool fit = true;           // scale to fit the printable area
-  double mmPerUnit = 1;      // the custom scale when not fitted
-  bool center = false;       // centre on the printable area, else its lower left corner
+  int rotation = 0;      // 0..3: the drawing turned by 0, 90, 180, 270 degrees anticlockwise
+  bool fit = true;       // scale to fit the printable area
+  double mmPerUnit = 1;  // the custom scale when not fitted
+  bool center = false;   // centre on the printable area, else its lower left corner
 };
 
 struct PlotPlacement {
-  Affine toPaper;         // drawing units to paper millimetres, y upwards from the paper's bottom
-  double mmPerUnit = 1;   // the scale in effect (the fitted one when fitting)
-  Box3 windowOnPaper;     // the window's rectangle on the paper, millimetres
+  Affine toPaper;        // drawing units to paper millimetres, y upwards from the paper's bottom
+  double mmPerUnit = 1;  // the scale in effect (the fitted one when fitting)
+  Box3 windowOnPaper;    // the window's rectangle on the paper, millimetres
 };
 
 // A window without area (a point or a line) fails with a vel::Failure, as nothing can be fitted.

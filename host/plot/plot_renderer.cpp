@@ -29,7 +29,9 @@ cairo_matrix_t toCairo(const Affine& m) {
   return c;
 }
 
-double scaleOf(const Affine& m) { return std::sqrt(std::abs(m.a * m.d - m.b * m.c)); }
+double scaleOf(const Affine& m) {
+  return std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+}
 
 // One cairo face per FreeType face, kept for the process like the faces themselves.
 cairo_font_face_t* cairoFace(void* ftFace) {
@@ -68,10 +70,10 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // What an entity inherits from the block reference that draws it.
 struct Inherited {
-  Affine toWorld;                  // block coordinates to world
-  const Layer* layer = nullptr;    // the reference's layer, for entities on layer "0"
-  Color color{7, std::nullopt};    // for ByBlock
-  int lineweight = lw::kDefault;   // for ByBlock
+  Affine toWorld;                 // block coordinates to world
+  const Layer* layer = nullptr;   // the reference's layer, for entities on layer "0"
+  Color color{7, std::nullopt};   // for ByBlock
+  int lineweight = lw::kDefault;  // for ByBlock
   std::string linetype = "Continuous";
 };
 
@@ -162,8 +164,10 @@ class Painter {
     cairo_set_source_rgb(cr_, ((next.rgb >> 16) & 0xFF) / 255.0, ((next.rgb >> 8) & 0xFF) / 255.0,
                          (next.rgb & 0xFF) / 255.0);
     cairo_set_line_width(cr_, next.width);
-    if (next.dash.empty()) cairo_set_dash(cr_, nullptr, 0, 0);
-    else cairo_set_dash(cr_, next.dash.data(), static_cast<int>(next.dash.size()), 0);
+    if (next.dash.empty())
+      cairo_set_dash(cr_, nullptr, 0, 0);
+    else
+      cairo_set_dash(cr_, next.dash.data(), static_cast<int>(next.dash.size()), 0);
     applied_ = next;
   }
 
@@ -194,8 +198,10 @@ class Painter {
       // Dashes and gaps alternate in cairo; a pattern of two dashes in a row merges them.
       bool on = v >= 0;
       if (dash.size() % 2 == (on ? 1u : 0u)) {
-        if (dash.empty()) dash.push_back(0);
-        else dash.back() += len;
+        if (dash.empty())
+          dash.push_back(0);
+        else
+          dash.back() += len;
         if (!on) continue;
       }
       dash.push_back(len);
@@ -235,8 +241,10 @@ class Painter {
     double side = bulge > 0 ? 1 : -1;
     double cx = mx + nx * sagittaToCenter * side, cy = my + ny * sagittaToCenter * side;
     double a0 = std::atan2(p.y - cy, p.x - cx), a1 = std::atan2(q.y - cy, q.x - cx);
-    if (bulge > 0) cairo_arc(cr_, cx, cy, radius, a0, a1);
-    else cairo_arc_negative(cr_, cx, cy, radius, a0, a1);
+    if (bulge > 0)
+      cairo_arc(cr_, cx, cy, radius, a0, a1);
+    else
+      cairo_arc_negative(cr_, cx, cy, radius, a0, a1);
   }
 
   // ---- entities -------------------------------------------------------------------------
@@ -297,8 +305,7 @@ class Painter {
     double startWidth, endWidth, bulge;
   };
 
-  void polyline(const Entity& e, const std::vector<Vertex>& v, bool closed,
-                const Inherited& in) {
+  void polyline(const Entity& e, const std::vector<Vertex>& v, bool closed, const Inherited& in) {
     // A single vertex draws nothing.
     if (v.size() < 2 || !pen(e, in, in.toWorld)) return;
     bool wide = std::any_of(v.begin(), v.end(),
@@ -324,8 +331,8 @@ class Painter {
         if (closed) cairo_close_path(cr_);
       });
       cairo_save(cr_);
-      cairo_set_line_width(cr_, std::max(v[0].startWidth * scaleOf(in.toWorld.then(s_.toPaper)),
-                                         kThinnestLineMm));
+      cairo_set_line_width(
+          cr_, std::max(v[0].startWidth * scaleOf(in.toWorld.then(s_.toPaper)), kThinnestLineMm));
       cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
       cairo_set_dash(cr_, nullptr, 0, 0);
@@ -369,8 +376,10 @@ class Painter {
       for (size_t k = 0; k < n; ++k) {
         double w = (w0 + (w1 - w0) * k / (n - 1)) / 2;
         double x = pts[k].x + normals[k].x * w, y = pts[k].y + normals[k].y * w;
-        if (k == 0) cairo_move_to(cr_, x, y);
-        else cairo_line_to(cr_, x, y);
+        if (k == 0)
+          cairo_move_to(cr_, x, y);
+        else
+          cairo_line_to(cr_, x, y);
       }
       for (size_t k = n; k-- > 0;) {
         double w = (w0 + (w1 - w0) * k / (n - 1)) / 2;
@@ -384,7 +393,8 @@ class Painter {
   void shape(const Entity& e, const LwPolyline& pl, const Inherited& in, int) {
     std::vector<Vertex> v;
     for (const auto& x : pl.vertices) {
-      double sw = pl.constantWidth.value_or(x.startWidth), ew = pl.constantWidth.value_or(x.endWidth);
+      double sw = pl.constantWidth.value_or(x.startWidth),
+             ew = pl.constantWidth.value_or(x.endWidth);
       v.push_back({{x.x, x.y, pl.elevation}, sw, ew, x.bulge});
     }
     polyline(e, v, pl.closed, in);
@@ -430,7 +440,8 @@ class Painter {
     if (p >= 1 && n > p && static_cast<int>(s.knots.size()) == n + p + 1) {
       double u0 = s.knots[p], u1 = s.knots[n];
       int steps = std::clamp(n * 12, 16, 2000);
-      for (int i = 0; i <= steps && u1 > u0; ++i) pts.push_back(splinePoint(s, u0 + (u1 - u0) * i / steps));
+      for (int i = 0; i <= steps && u1 > u0; ++i)
+        pts.push_back(splinePoint(s, u0 + (u1 - u0) * i / steps));
     }
     if (pts.empty()) pts = s.fitPoints.empty() ? s.controlPoints : s.fitPoints;
     if (pts.size() < 2 || !pen(e, in, in.toWorld)) return;
@@ -483,7 +494,8 @@ class Painter {
       cairo_font_options_destroy(opts);
       cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), gl.data(),
                              static_cast<int>(gl.size()), clusters.data(),
-                             static_cast<int>(clusters.size()), static_cast<cairo_text_cluster_flags_t>(0));
+                             static_cast<int>(clusters.size()),
+                             static_cast<cairo_text_cluster_flags_t>(0));
       i = j;
     }
     cairo_restore(cr_);
@@ -544,8 +556,8 @@ class Painter {
     int at = std::clamp(t.attachment, 1, 9) - 1, col = at % 3, row = at / 3;
     double boxW = t.width > 0 ? std::max(t.width, widest) : widest;
     double top = row == 0 ? 0 : row == 1 ? height / 2 : height;
-    double rotation =
-        t.direction ? std::atan2(t.direction->y, t.direction->x) : t.rotation * std::numbers::pi / 180;
+    double rotation = t.direction ? std::atan2(t.direction->y, t.direction->x)
+                                  : t.rotation * std::numbers::pi / 180;
     Affine place = Affine::rotate(rotation).then(Affine::translate(t.insert));
     for (size_t li = 0; li < lines.size(); ++li) {
       const auto& [run, range] = lines[li];
@@ -600,7 +612,8 @@ class Painter {
   }
 
   void shape(const Entity& e, const Dimension& dim, const Inherited& in, int depth) {
-    if (BlockPtr block = findBlock(d_, dim.blockName)) blockContents(e, *block, Affine{}, in, depth);
+    if (BlockPtr block = findBlock(d_, dim.blockName))
+      blockContents(e, *block, Affine{}, in, depth);
   }
 
   void shape(const Entity& e, const Solid& s, const Inherited& in, int) {
@@ -634,11 +647,14 @@ class Painter {
     }
     bool first = true;
     for (const auto& edge : path.edges) {
-      double s = edge.startAngle * std::numbers::pi / 180, t = edge.endAngle * std::numbers::pi / 180;
+      double s = edge.startAngle * std::numbers::pi / 180,
+             t = edge.endAngle * std::numbers::pi / 180;
       switch (edge.kind) {
         case HatchEdge::Kind::Line:
-          if (first) cairo_move_to(cr_, edge.start.x, edge.start.y);
-          else cairo_line_to(cr_, edge.start.x, edge.start.y);
+          if (first)
+            cairo_move_to(cr_, edge.start.x, edge.start.y);
+          else
+            cairo_line_to(cr_, edge.start.x, edge.start.y);
           cairo_line_to(cr_, edge.end.x, edge.end.y);
           break;
         case HatchEdge::Kind::Arc:
@@ -670,8 +686,10 @@ class Painter {
         case HatchEdge::Kind::Spline:
           for (size_t i = 0; i < edge.controlPoints.size(); ++i) {
             const Vec3& p = edge.controlPoints[i];
-            if (first && i == 0) cairo_move_to(cr_, p.x, p.y);
-            else cairo_line_to(cr_, p.x, p.y);
+            if (first && i == 0)
+              cairo_move_to(cr_, p.x, p.y);
+            else
+              cairo_line_to(cr_, p.x, p.y);
           }
           break;
       }

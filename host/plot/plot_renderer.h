@@ -15,8 +15,8 @@ namespace vel::host {
 struct PlotStyleTable;
 
 struct RenderSettings {
-  Affine toPaper;          // drawing units to paper millimetres
-  Box3 clipOnPaper;        // nothing is drawn outside it (the plot window on the paper)
+  Affine toPaper;    // drawing units to paper millimetres
+  Box3 clipOnPaper;  // nothing is drawn outside it (the plot window on the paper)
   const PlotStyleTable* styles = nullptr;  // null: objects' own colours
   bool lineweights = true;                 // false: every line at the thinnest visible width
 };

@@ -50,7 +50,8 @@ void writePlotPng(cairo_surface_t* image, const std::filesystem::path& path) {
                PNG_FILTER_TYPE_BASE);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    auto pixels = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    auto pixels =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       std::uint32_t p = pixels[x];
       row[3 * x] = static_cast<unsigned char>(p >> 16);

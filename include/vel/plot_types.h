@@ -12,13 +12,13 @@ struct PlotScheme {
   Text PrinterName;
   Text PaperLocaleName;
   Text PaperCanonicalName;
-  double PaperWidth = 0;   // millimetres, as the host reports the paper
+  double PaperWidth = 0;  // millimetres, as the host reports the paper
   double PaperHeight = 0;
-  Text PrintStyle;         // plot style table file name, e.g. "acad.ctb"
+  Text PrintStyle;           // plot style table file name, e.g. "acad.ctb"
   VBool IsCovered = kFalse;  // true: frames are scaled to fit the paper
   Integer NumberOfCopies = 0;
-  Text BlockName;          // frame block names separated by ";"
-  VBool IsUse = kFalse;    // counts only when exactly kTrue
+  Text BlockName;        // frame block names separated by ";"
+  VBool IsUse = kFalse;  // counts only when exactly kTrue
   friend bool operator==(const PlotScheme&, const PlotScheme&) = default;
 };
 
@@ -30,9 +30,9 @@ struct PlotOptions {
   Integer AutoRotate = 0;
   Integer Rotate180 = 0;
   Integer ToFile = 0;
-  Integer PdfMode = 0;   // 0 a file per frame, 1 per drawing, 2 per run of an attribute value
-  AnsiText NameRule;     // "<Att:TAG>" in PDF mode 2
-  AnsiText OutputFolder; // "<FilePath>" anywhere stands for the drawing's own folder
+  Integer PdfMode = 0;    // 0 a file per frame, 1 per drawing, 2 per run of an attribute value
+  AnsiText NameRule;      // "<Att:TAG>" in PDF mode 2
+  AnsiText OutputFolder;  // "<FilePath>" anywhere stands for the drawing's own folder
   VBool Overwrite = kFalse;
 };
 

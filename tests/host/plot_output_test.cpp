@@ -30,7 +30,9 @@ std::string run(const std::string& command) {
   return out;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 std::string headOf(const fs::path& p, std::size_t n) {
   std::ifstream in(p, std::ios::binary);
@@ -116,8 +118,12 @@ class PlotOutput : public ::testing::Test {
     std::ofstream out(path);
     out << "0\nSECTION\n2\nENTITIES\n";
     auto line = [&](double x1, double y1, double x2, double y2, const char* layer) {
-      out << "0\nLINE\n8\n" << layer << "\n62\n1\n370\n50\n10\n" << x1 << "\n20\n" << y1
-          << "\n11\n" << x2 << "\n21\n" << y2 << "\n";
+      out << "0\nLINE\n8\n"
+          << layer << "\n62\n1\n370\n50\n10\n"
+          << x1 << "\n20\n"
+          << y1 << "\n11\n"
+          << x2 << "\n21\n"
+          << y2 << "\n";
     };
     line(10, 10, 90, 10, "0");
     line(90, 10, 90, 40, "0");
