@@ -1,0 +1,164 @@
+// Plot files to PDF and PDFs merged into one, through the PDF programs' automation objects.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "VelCore/failure_policy.h"
+#include "platform/atomic_file.h"
+#include "platform/object_registry.h"
+#include "platform/text.h"
+#include "vel/pdf_automation.h"
+#include "vel/velcore.h"
+
+using namespace vel;
+using namespace vel::core;
+
+namespace {
+
+const Text kDistillerClass = u"PdfDistiller.PdfDistiller.1";
+const Text kViewerClass = u"AcroExch.App";
+const Text kViewClass = u"AcroExch.AVDoc";
+const Text kDocumentClass = u"AcroExch.PDDoc";
+
+// Wider than an A4 sheet standing upright, in whole points: a landscape member is turned so
+// that the merged file reads portrait throughout.
+constexpr Long kPortraitWidth = 595;
+constexpr Integer kLandscapeTurn = 270;
+constexpr Integer kFullSave = 1;
+
+template <class T>
+std::shared_ptr<T> create(const Text& className) {
+  return pdf::objectAs<T>(createObject(className));
+}
+
+// Letter case as LCase folds it for the characters that can make up ".pdf".
+bool endsWithPdf(const Text& name) {
+  if (name.size() < 4) return false;
+  Text ending = name.substr(name.size() - 4);
+  for (char16_t& c : ending)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return ending == u".pdf";
+}
+
+// As Kill deletes: a file that is not there is 53, one that cannot go is 75; never a folder.
+void deleteFile(const Text& path) {
+  if (::unlink(pathFromText(path).c_str()) == 0) return;
+  throw Failure(errno == ENOENT || errno == ENOTDIR ? err::kFileNotFound : err::kPathFileAccess);
+}
+
+// As RmDir removes: only an empty folder goes.
+void removeFolder(const Text& path) {
+  if (::rmdir(pathFromText(path).c_str()) == 0) return;
+  throw Failure(errno == ENOENT || errno == ENOTDIR ? err::kPathNotFound : err::kPathFileAccess);
+}
+
+Text memberName(const Text& folder, Long number) {
+  return folder + fromUtf8(std::to_string(number)) + u".pdf";
+}
+
+// What the merge of the members into the first one's document came to.
+struct Merge {
+  // No failure from the first member's opening to the closing of the views; a first member
+  // that does not open is no failure, only nothing to merge.
+  bool done = false;
+  bool saved = false;
+  Long before = 0;  // pages of the first member
+  Long after = 0;   // pages of the saved document
+  Long added = 0;   // pages the further members brought
+
+  bool complete() const { return done && saved && after - before == added; }
+};
+
+// Only the first page of a member is looked at: a plotted set keeps one sheet size throughout.
+void turnIfLandscape(pdf::AcroPDDoc& member) {
+  pdf::PDPageRef first = member.AcquirePage(0);
+  if (objectOf(first).GetSize().X > kPortraitWidth) first->SetRotate(kLandscapeTurn);
+}
+
+void appendMember(pdf::AcroPDDoc& merged, const pdf::PDDocRef& member, Merge& merge) {
+  turnIfLandscape(*member);
+  Long last = std::max<Long>(merged.GetNumPages() - 1, 0);
+  merged.InsertPages(last, member, 0, member->GetNumPages(), kFalse);
+  merge.added += member->GetNumPages();
+  member->Close();
+}
+
+Merge mergeMembers(pdf::AcroAVDoc& view, const pdf::PDDocRef& member, const Text& folder,
+                   const Text& target, Long count) {
+  Merge merge;
+  if (view.Open(memberName(folder, 1), target) != kTrue) {
+    merge.done = true;
+    return merge;
+  }
+  pdf::PDDocRef merged;
+  merge.done = skipOnFailure([&] {
+    merged = view.GetPDDoc();
+    merge.before = objectOf(merged).GetNumPages();
+    for (Long m = 2; m <= count; ++m)
+      if (member->Open(memberName(folder, m)) == kTrue) appendMember(*merged, member, merge);
+    merge.after = merged->GetNumPages();
+    merge.saved = merged->Save(kFullSave, target) != kFalse;
+    merged->Close();
+    view.Close(kFalse);
+  });
+  if (!merge.done) {
+    // Whatever is still open is let go unsaved.
+    skipOnFailure([&] { objectOf(merged).Close(); });
+    skipOnFailure([&] { view.Close(kFalse); });
+  }
+  return merge;
+}
+
+// The members go in order; the first one that cannot be deleted ends the clean-up, leaving it,
+// the members after it and the folder.
+void deleteMembers(const Text& folder, Long count) {
+  leaveOnFailure([&] {
+    for (Long m = 1; m <= count; ++m) deleteFile(memberName(folder, m));
+    removeFolder(folder);
+  });
+}
+
+}  // namespace
+
+VEL_EXPORT Integer PltToPdf(AnsiText plotFile, AnsiText pdfFile) {
+  return trapExport<Integer>(-1, [&]() -> Integer {
+    Text plot = fromAnsi(plotFile), output = fromAnsi(pdfFile);
+    if (plot.empty() || output.empty()) return -1;
+    Integer result = -1;
+    bool done = skipOnFailure([&] {
+      if (!endsWithPdf(output)) output += u".pdf";
+      {
+        auto distiller = create<pdf::PdfDistiller>(kDistillerClass);
+        result = distiller->FileToPDF(plot, output, Text());
+      }
+      deleteFile(output.substr(0, output.size() - 4) + u".log");
+      deleteFile(plot);
+    });
+    return done ? result : Integer{-1};
+  });
+}
+
+VEL_EXPORT VBool AppendPDFs(AnsiText folderName, AnsiText targetName, Long count,
+                            VBool deleteMembersAfter) {
+  return trapExport<VBool>(kFalse, [&] {
+    Text folder = trimSpaces(fromAnsi(folderName));
+    Text target = fromAnsi(targetName);
+    if (folder.empty() || folder.back() != u'/') folder += u'/';
+
+    // Without the viewer the caller learns why; every later failure is the merge's own.
+    auto viewer = create<pdf::AcroApp>(kViewerClass);
+    Merge merge;
+    skipOnFailure([&] {
+      viewer->Hide();
+      auto view = create<pdf::AcroAVDoc>(kViewClass);
+      auto member = create<pdf::AcroPDDoc>(kDocumentClass);
+      merge = mergeMembers(*view, member, folder, target, count);
+    });
+    if (merge.done && merge.saved && deleteMembersAfter != kFalse) deleteMembers(folder, count);
+    skipOnFailure([&] { viewer->exit(); });
+    return toVBool(merge.complete());
+  });
+}
