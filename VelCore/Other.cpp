@@ -1,12 +1,15 @@
 // Scheme file, list helpers, name matching, frame detection, arrangement, frame location and
-// drawing scale.
+// drawing scale, progress display.
+#include <cmath>
 #include <filesystem>
 
 #include "VelCore/failure_policy.h"
 #include "VelCore/frame_rules.h"
 #include "VelCore/kernel_internal.h"
+#include "VelCore/progress_display.h"
 #include "VelCore/scheme_file.h"
 #include "platform/atomic_file.h"
+#include "platform/clock.h"
 #include "platform/desktop_windows.h"
 #include "platform/event_pump.h"
 #include "platform/message_box.h"
@@ -320,4 +323,37 @@ VEL_EXPORT double GetDwgScale(double paperWidth, double paperHeight, Long frameW
                               Long frameHeight, VBool fit) {
   return trapExport<double>(
       0.0, [&] { return drawingScale(paperWidth, paperHeight, frameWidth, frameHeight, fit); });
+}
+
+// ---- progress display ---------------------------------------------------------------------------
+
+VEL_EXPORT void Progress(PictureBoxRef& picture, Variant& label, Long done, Long total,
+                         Variant start) {
+  trapExport([&] {
+    if (total == 0) return;
+    double f = static_cast<double>(done) / total;
+    DrawProcEx(picture, static_cast<Single>(std::nearbyint(f * 100) / 100), kBarColour, nullptr);
+    Date from{start.toDouble()};
+    double elapsed = static_cast<double>(wholeSecondsBetween(from, nowAsDate()));
+    double remaining = f <= 0 ? 0 : (1 - f) * elapsed / f;
+    Text caption = fromAnsi(TimeConvert(Variant(std::nearbyint(remaining)).toLong()));
+    auto target = std::dynamic_pointer_cast<Label>(label.toObject());
+    if (!target) throw Failure(err::kNotSupported);
+    target->SetCaption(caption);
+  });
+}
+
+VEL_EXPORT AnsiText TimeConvert(Long seconds) {
+  return trapExport<AnsiText>({}, [&] { return toAnsi(formatElapsed(seconds)); });
+}
+
+VEL_EXPORT void DrawProcEx(PictureBoxRef& picture, Single fraction, Long colour,
+                           const Variant* extremes) {
+  trapExport([&] {
+    bool flag = true;
+    skipOnFailure([&] {
+      if (extremes) flag = extremes->toBool() != kFalse;
+    });
+    if (picture) paintBar(*picture, fraction, colour, flag);
+  });
 }
