@@ -1,5 +1,8 @@
-// Plot device, style and paper queries on the drawing's active layout.
+// Plot device, style and paper queries on the drawing's active layout; the batch plot and its
+// cancel.
+#include "VelCore/batch_plot.h"
 #include "VelCore/failure_policy.h"
+#include "VelCore/progress_display.h"
 #include "platform/text.h"
 #include "vel/velcore.h"
 
@@ -103,5 +106,21 @@ VEL_EXPORT Text EditPlotStyles(AppRef& app, AnsiText tableName) {
     Text name = fromAnsi(tableName);
     Text folder = objectOf(app).Preferences()->Files()->PrinterStyleSheetPath();
     return folder + u"/" + name;
+  });
+}
+
+VEL_EXPORT void CancelPlot(Integer value) {
+  trapExport([&] { cancelFlag() = value; });
+}
+
+VEL_EXPORT VBool BatchPlot(AppRef& app, VArray<PlotScheme>& schemes, PlotOptions& options,
+                           AnsiText pdfPrinter, PictureBoxRef& drawingBar, Variant& drawingLabel,
+                           PictureBoxRef& batchBar, Variant& batchLabel, Variant& elapsedLabel,
+                           Long drawingIndex, Long drawingCount, Variant batchStart) {
+  return trapExport<VBool>(kFalse, [&] {
+    BatchPlotCall call{app,          schemes,      options,      fromAnsi(pdfPrinter),
+                       drawingBar,   drawingLabel, batchBar,     batchLabel,
+                       elapsedLabel, drawingIndex, drawingCount, batchStart};
+    return runBatchPlot(call);
   });
 }

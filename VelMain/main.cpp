@@ -2,11 +2,14 @@
 // exit status (0 success, 1 a drawing or command failed, 2 usage).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "VelMain/device_commands.h"
 #include "VelMain/frames_command.h"
 #include "VelMain/info_command.h"
+#include "VelMain/plot_command.h"
 #include "VelMain/schemes_command.h"
 #include "VelMain/session.h"
 
@@ -59,6 +62,44 @@ int main(int argc, char** argv) {
   addAction("set", "Change fields of a scheme", true, true);
   addAction("remove", "Remove a scheme (removing the last one removes the file)", true, false);
 
+  vel::app::PlotJob plot;
+  auto* plotCommand = cli.add_subcommand(
+      "plot",
+      "Plot every frame of each drawing with its scheme: to the scheme's device, to plot files "
+      "(--to-file) or, for the PDF printer, to PDF through Ghostscript, merged as --pdf-mode "
+      "says. Ctrl-C stops after the frame being plotted.");
+  plotCommand->add_option("--schemes", plot.schemeFile, kSchemesHelp);
+  plotCommand
+      ->add_option("--out", plot.outputFolder,
+                   "Output folder; <FilePath> means each drawing's own folder")
+      ->capture_default_str();
+  plotCommand
+      ->add_option("--pdf-mode", plot.pdfMode,
+                   "0 a PDF per frame (DRAWING-001.pdf...), 1 one PDF per drawing, 2 one PDF per "
+                   "run of frames with the same --name-rule attribute value")
+      ->check(CLI::Range(0, 2))
+      ->capture_default_str();
+  plotCommand
+      ->add_option("--name-rule", plot.nameRule,
+                   "In --pdf-mode 2, <Att:TAG> names each PDF after the frame attribute TAG")
+      ->capture_default_str();
+  plotCommand
+      ->add_option("--arrange", plot.arrange,
+                   "Sheet order X;Y;MODE: X=0 left to right, Y=0 top to bottom; MODE 1 by left "
+                   "edge, 2 by bottom edge, 3 rows, 4 columns")
+      ->capture_default_str();
+  plotCommand->add_flag("--to-file", plot.toFile, "Every frame to a plot file DRAWING-001.plt...");
+  plotCommand->add_flag("--auto-rotate", plot.autoRotate,
+                        "Turn portrait frames on wide paper (and landscape on tall) by 90°");
+  plotCommand->add_flag("--rotate180", plot.rotate180, "Turn every plot by a further 180°");
+  plotCommand->add_flag("--overwrite", plot.overwrite,
+                        "Replace existing outputs (default: keep one .bak copy)");
+  plotCommand
+      ->add_option("--pdf-printer", plot.pdfPrinter,
+                   "Devices whose name contains this text take the PDF route")
+      ->capture_default_str();
+  plotCommand->add_option("drawings", plot.drawings, "DXF drawings")->required();
+
   vel::app::DeviceJob deviceJob;
   auto* devicesCommand = cli.add_subcommand("devices", "List the plot devices of the host");
   devicesCommand->callback([&] { deviceJob.query = vel::app::DeviceQuery::Devices; });
@@ -83,6 +124,10 @@ int main(int argc, char** argv) {
     if (!vel::app::openSession(session)) return 1;
     if (*infoCommand) return vel::app::runInfo(session, info, std::cout, std::cerr);
     if (*framesCommand) return vel::app::runFrames(session, frames, std::cout, std::cerr);
+    if (*plotCommand) {
+      plot.showProgress = isatty(STDERR_FILENO) != 0;
+      return vel::app::runPlot(session, plot, std::cout, std::cerr);
+    }
     if (*devicesCommand || *stylesCommand || *papersCommand || *paperSizeCommand)
       return vel::app::runDeviceQuery(session, deviceJob, std::cout, std::cerr);
   } catch (const vel::Failure& f) {

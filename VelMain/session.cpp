@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "pdf/pdf_classes.h"
 #include "platform/message_box.h"
 #include "vel/velhost.h"
 
@@ -12,6 +13,7 @@ namespace vel::app {
 
 bool openSession(Session& session) {
   host::registerAutomationClass();
+  pdf::registerPdfClasses();
   setMessageBoxBackend(std::make_shared<TerminalMessageBox>());
   if (const char* script = std::getenv("VELORA_INPUT"); script && *script) {
     host::setInputSource(host::makeScriptInputFromFile(script));

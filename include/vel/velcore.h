@@ -21,6 +21,7 @@ using TextRef = std::shared_ptr<acad::AcadText>;
 using LineRef = std::shared_ptr<acad::AcadLine>;
 using ListBoxRef = std::shared_ptr<ListBox>;
 using EntityRef = std::shared_ptr<acad::AcadEntity>;
+using PictureBoxRef = std::shared_ptr<PictureBox>;
 }  // namespace vel::core
 
 // --- Last error of this library's exports on the calling thread ---------------------------------
@@ -64,6 +65,38 @@ VEL_EXPORT vel::VBool GetPaperSize(vel::core::DocRef& doc, vel::AnsiText deviceN
 // The style table's full path in the host's plot style folder, in Unicode (not converted to the
 // ANSI code page). A failure goes to the caller.
 VEL_EXPORT vel::Text EditPlotStyles(vel::core::AppRef& app, vel::AnsiText tableName);
+
+// --- Batch plot, progress and cancel ------------------------------------------------------------
+// Plots every frame of the application's active drawing (see the README for the routes). True
+// when the drawing was processed to the end; false when it could not be reached, a failure ended
+// the run (after a message box) or the user cancelled. Label arguments hold Label objects.
+VEL_EXPORT vel::VBool BatchPlot(vel::core::AppRef& app, vel::VArray<vel::PlotScheme>& schemes,
+                                vel::PlotOptions& options, vel::AnsiText pdfPrinter,
+                                vel::core::PictureBoxRef& drawingBar, vel::Variant& drawingLabel,
+                                vel::core::PictureBoxRef& batchBar, vel::Variant& batchLabel,
+                                vel::Variant& elapsedLabel, vel::Long drawingIndex,
+                                vel::Long drawingCount, vel::Variant batchStart);
+// Sets the shared cancel flag; only -1 asks a running BatchPlot to stop after its current frame.
+VEL_EXPORT void CancelPlot(vel::Integer value);
+// Paints done/total into the picture and the estimated remaining time into the label (a Variant
+// holding a Label); nothing when total is 0. A failure setting the caption goes to the caller.
+VEL_EXPORT void Progress(vel::core::PictureBoxRef& picture, vel::Variant& label, vel::Long done,
+                         vel::Long total, vel::Variant start);
+// "hh:mm:ss", hours at least two digits.
+VEL_EXPORT vel::AnsiText TimeConvert(vel::Long seconds);
+// The bar with its percentage; `extremes` null when the caller omits it (then true). Every
+// failure inside is ignored.
+VEL_EXPORT void DrawProcEx(vel::core::PictureBoxRef& picture, vel::Single fraction,
+                           vel::Long colour, const vel::Variant* extremes);
+
+// --- PDF conversion and merging -----------------------------------------------------------------
+// Converts a plot file through "PdfDistiller.PdfDistiller.1": -1 when a name is empty or any step
+// failed (silently), else the converter's result. Deletes the log and the plot file.
+VEL_EXPORT vel::Integer PltToPdf(vel::AnsiText plotFile, vel::AnsiText pdfFile);
+// Merges folder/1.pdf .. folder/<count>.pdf into target through "AcroExch.*"; true when saved with
+// exactly the pages added. With deleteMembers, removes the members and the folder after a save.
+VEL_EXPORT vel::VBool AppendPDFs(vel::AnsiText folder, vel::AnsiText target, vel::Long count,
+                                 vel::VBool deleteMembers);
 
 // --- Scheme file and list helpers ---------------------------------------------------------------
 VEL_EXPORT void ReadXmlFile(vel::VArray<vel::PlotScheme>& schemes, const vel::AnsiText& path);

@@ -1,0 +1,176 @@
+#include "VelMain/plot_command.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+
+#include "VelMain/scheme_location.h"
+#include "VelMain/terminal_picture.h"
+#include "platform/clock.h"
+#include "platform/event_pump.h"
+#include "platform/text.h"
+
+namespace vel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+  interrupted = 1;
+}
+
+// Ctrl-C only asks: the batch plot stops at its next yield, after the frame it is plotting.
+class InterruptAsksToCancel {
+ public:
+  InterruptAsksToCancel() {
+    interrupted = 0;
+    previous_ = std::signal(SIGINT, onInterrupt);
+  }
+  ~InterruptAsksToCancel() { std::signal(SIGINT, previous_); }
+  InterruptAsksToCancel(const InterruptAsksToCancel&) = delete;
+  InterruptAsksToCancel& operator=(const InterruptAsksToCancel&) = delete;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+constexpr int kBarColumns = 24;
+
+// The two bars and three times of the batch, redrawn as one terminal line at every yield.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool draw) : err_(err), draw_(draw) {
+    if (!draw_) return;
+    // The line is drawn here, both bars together; the pictures' own refreshes go nowhere.
+    BarStyle style = barStyleFor(STDERR_FILENO);
+    drawingPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
+    batchPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
+    drawingBar = drawingPicture_;
+    batchBar = batchPicture_;
+    drawingLabel = Variant(ObjectRef(drawingTime_));
+    batchLabel = Variant(ObjectRef(batchTime_));
+    elapsedLabel = Variant(ObjectRef(elapsed_));
+  }
+
+  void redraw() {
+    if (!draw_) return;
+    fmt::print(err_, "\r{} {}  all {} {}  elapsed {} ", drawingPicture_->render(),
+               toUtf8(drawingTime_->Caption()), batchPicture_->render(),
+               toUtf8(batchTime_->Caption()), toUtf8(elapsed_->Caption()));
+    err_.flush();
+    shown_ = true;
+  }
+
+  // Ends the bar's line so that the next message starts on a line of its own.
+  void endLine() {
+    if (shown_) fmt::print(err_, "\n");
+    shown_ = false;
+  }
+
+  core::PictureBoxRef drawingBar, batchBar;
+  Variant drawingLabel, batchLabel, elapsedLabel;
+
+ private:
+  std::ostream& err_;
+  std::ostream discard_{nullptr};
+  bool draw_;
+  bool shown_ = false;
+  std::shared_ptr<TerminalPicture> drawingPicture_, batchPicture_;
+  std::shared_ptr<MemoryLabel> drawingTime_ = std::make_shared<MemoryLabel>();
+  std::shared_ptr<MemoryLabel> batchTime_ = std::make_shared<MemoryLabel>();
+  std::shared_ptr<MemoryLabel> elapsed_ = std::make_shared<MemoryLabel>();
+};
+
+PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
+  PlotOptions o;
+  o.ArrangeText = job.arrange;
+  o.AutoRotate = job.autoRotate ? 1 : 0;
+  o.Rotate180 = job.rotate180 ? 1 : 0;
+  o.ToFile = job.toFile ? 1 : 0;
+  o.PdfMode = static_cast<Integer>(job.pdfMode);
+  o.NameRule = job.nameRule;
+  o.OutputFolder = outputFolder;
+  o.Overwrite = job.overwrite ? kTrue : kFalse;
+  return o;
+}
+
+}  // namespace
+
+int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
+  std::string schemeFile = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
+  VArray<PlotScheme> schemes;
+  ReadXmlFile(schemes, schemeFile);
+  if (!schemes.isSized()) {
+    fmt::print(err, "velora: no plot schemes could be read from {}\n", schemeFile);
+    return 1;
+  }
+  std::error_code ec;
+  // "<FilePath>" stands for each drawing's own folder; the kernel resolves it per drawing.
+  const bool ownFolders = job.outputFolder.find("<FilePath>") != std::string::npos;
+  fs::path folder = ownFolders ? fs::path(job.outputFolder) : fs::absolute(job.outputFolder, ec);
+  if (!ownFolders) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+      fmt::print(err, "velora: cannot create the output folder {}\n", job.outputFolder);
+      return 1;
+    }
+  }
+  PlotOptions options = optionsOf(job, folder.string());
+
+  ProgressLine progress(err, job.showProgress);
+  InterruptAsksToCancel interrupt;
+  bool cancelAsked = false;
+  setEventPump([&] {
+    if (interrupted && !cancelAsked) {
+      cancelAsked = true;
+      CancelPlot(kTrue);
+      progress.endLine();
+      fmt::print(err, "velora: stopping after the frame being plotted\n");
+    }
+    if (!cancelAsked) progress.redraw();
+  });
+
+  Variant batchStart(nowAsDate());
+  const Long count = static_cast<Long>(job.drawings.size());
+  int finished = 0;
+  std::vector<std::string> failed;
+  for (Long index = 0; index < count && !cancelAsked; ++index) {
+    const std::string& drawing = job.drawings[static_cast<std::size_t>(index)];
+    core::DocRef doc;
+    std::string path = fs::absolute(fs::path(drawing), ec).string();
+    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
+      progress.endLine();
+      fmt::print(err, "velora: cannot open {}\n", drawing);
+      failed.push_back(drawing);
+      continue;
+    }
+    VBool done = BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
+                           progress.drawingLabel, progress.batchBar, progress.batchLabel,
+                           progress.elapsedLabel, index, count, batchStart);
+    progress.endLine();
+    if (done == kTrue) {
+      ++finished;
+      fmt::print(out, "{}: plotted\n", drawing);
+    } else if (!cancelAsked) {
+      fmt::print(err, "velora: {} was not plotted to its end\n", drawing);
+      failed.push_back(drawing);
+    } else {
+      fmt::print(err, "velora: {} stopped after its current frame\n", drawing);
+    }
+  }
+  setEventPump(nullptr);
+
+  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", finished, count,
+             count == 1 ? "" : "s", ownFolders ? "each drawing's folder" : folder.string());
+  if (cancelAsked) fmt::print(err, "velora: cancelled\n");
+  return finished == count ? 0 : 1;
+}
+
+}  // namespace vel::app

@@ -1,0 +1,33 @@
+// `velora plot`: the batch plot of every frame of each drawing, with progress on the terminal and
+// Ctrl-C to stop after the current frame.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "VelMain/session.h"
+
+namespace vel::app {
+
+// Paths and texts as given on the command line: in the terminal's code page, the ANSI one.
+struct PlotJob {
+  std::string schemeFile;  // empty: the default scheme file
+  std::string outputFolder = "out";
+  int pdfMode = 0;  // 0 a PDF per frame, 1 per drawing, 2 per run of an attribute value
+  std::string nameRule = "<Att:DWGNO>";
+  std::string arrange = "0;0;3";
+  bool toFile = false;
+  bool autoRotate = false;
+  bool rotate180 = false;
+  bool overwrite = false;
+  std::string pdfPrinter = "Adobe PDF";
+  std::vector<std::string> drawings;
+  bool showProgress = true;  // bars on `err` (only drawn when it is a terminal in the program)
+};
+
+// Returns 0 when every drawing was plotted to its end, 1 otherwise (a drawing that did not open,
+// a failure the kernel reported, or a cancel).
+int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err);
+
+}  // namespace vel::app
