@@ -1,10 +1,13 @@
 // `velora plot` on the sample drawings with the real host, converter and merger.
 #include "VelMain/plot_command.h"
 
+#include "VelMain/frames_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "kernel_fixture.h"
@@ -21,6 +24,14 @@ int pagesOf(const fs::path& pdf) {
   int pages = -1;
   if (std::fscanf(pipe.get(), "%d", &pages) != 1) return -1;
   return pages;
+}
+
+std::string run(const std::string& command) {
+  std::string text;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) text.append(buffer, n);
+  return text;
 }
 
 class PlotCommandTest : public KernelTest {
@@ -48,6 +59,41 @@ TEST_F(PlotCommandTest, SamplesBecomeOnePdfEachWithEveryFrame) {
   EXPECT_EQ(pagesOf(dir / "out" / "frames_r2018_utf8.pdf"), 24);
   EXPECT_EQ(pagesOf(dir / "out" / "frames_r2000_gbk.pdf"), 24);
   EXPECT_NE(out.str().find("2 of 2 drawings plotted"), std::string::npos) << out.str();
+}
+
+// Each page of the merged PDF is its frame, in sheet order: the frame's drawing number and its
+// title (Chinese for most) are text on that page, so the conversion kept the Unicode mapping.
+TEST_F(PlotCommandTest, MergedPagesCarryTheirFramesNumbersAndTitlesAsText) {
+  const std::string sample = std::string(VEL_SOURCE_DIR) + "/examples/frames_r2000_gbk.dxf";
+  app::FramesJob frames;
+  frames.schemeFile = job.schemeFile;
+  frames.json = true;
+  frames.drawings = {sample};
+  std::ostringstream json;
+  ASSERT_EQ(app::runFrames(session, frames, json, err), 0) << err.str();
+  std::vector<std::pair<std::string, std::string>> expected;  // DWGNO, TITLE per frame
+  std::regex entry("\"DWGNO\": \"([^\"]+)\".*?\"TITLE\": \"([^\"]+)\"");
+  std::string text = json.str();
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+       it != std::sregex_iterator(); ++it)
+    expected.emplace_back((*it)[1], (*it)[2]);
+  ASSERT_EQ(expected.size(), 24u);
+
+  job.pdfMode = 1;
+  job.drawings = {sample};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  fs::path merged = dir / "out" / "frames_r2000_gbk.pdf";
+  ASSERT_EQ(pagesOf(merged), 24);
+  for (std::size_t page = 1; page <= expected.size(); ++page) {
+    std::string onPage = run("pdftotext -f " + std::to_string(page) + " -l " +
+                             std::to_string(page) + " '" + merged.string() + "' -");
+    EXPECT_NE(onPage.find(expected[page - 1].first), std::string::npos) << "page " << page;
+    EXPECT_NE(onPage.find(expected[page - 1].second), std::string::npos) << "page " << page;
+  }
+  // Pages keep their own paper: the A4 and A3 schemes' sizes, as the PDF printer reports them.
+  std::string info = run("pdfinfo -f 1 -l 24 '" + merged.string() + "'");
+  EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("842 x 1191 pts"), std::string::npos) << info;
 }
 
 TEST_F(PlotCommandTest, ADrawingThatFailsMakesTheRunFailButTheOthersArePlotted) {
