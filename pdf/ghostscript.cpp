@@ -2,14 +2,29 @@
 
 #include <ghostscript/gserrors.h>
 #include <ghostscript/iapi.h>
+#include <stdlib.h>
 
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "vel/automation.h"
 
 namespace vel::pdf {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Starting the interpreter (its initialisation files, fonts and device) costs ten times what a
+// frame's conversion does, so one interpreter serves conversion after conversion. Each job
+// switches the device to a file of its own; switching away closes that file, which writes the
+// PDF. The interpreter may write only in its own spool folder (-dSAFER with one permitted
+// folder), and the document is handed over as text, so it can read nothing else either.
+constexpr int kJobsPerInterpreter = 100;  // then a fresh one: what jobs leave in VM stays bounded
+constexpr std::size_t kChunk = 60000;     // below the interpreter's 64 KB limit per call
 
 std::mutex& interpreterLock() {
   static std::mutex m;
@@ -20,13 +35,19 @@ int noInput(void*, char*, int) {
   return 0;
 }
 
-int collect(void* handle, const char* text, int length) {
-  static_cast<std::string*>(handle)->append(text, static_cast<std::size_t>(length));
-  return length;
+// A file name as a PostScript string for OutputFile: "\", "(" and ")" escaped, and "%" doubled,
+// since the device reads "%d" in it as a page number.
+std::string postScriptFileName(const fs::path& path) {
+  std::string s = "(";
+  for (char c : path.string()) {
+    if (c == '\\' || c == '(' || c == ')') s += '\\';
+    if (c == '%') s += '%';
+    s += c;
+  }
+  return s + ")";
 }
 
-// Ghostscript reads "%" in an output name as a page-number format; a literal one is "%%".
-std::string outputFileArgument(const std::filesystem::path& output) {
+std::string outputFileArgument(const fs::path& output) {
   std::string arg = "-sOutputFile=";
   for (char c : output.string()) {
     if (c == '%') arg += '%';
@@ -35,59 +56,151 @@ std::string outputFileArgument(const std::filesystem::path& output) {
   return arg;
 }
 
-class Instance {
+class Interpreter {
  public:
-  explicit Instance(std::string& messages) {
-    if (gsapi_new_instance(&instance_, nullptr) < 0 || !instance_)
-      throw Failure(err::kServerUnavailable);
-    gsapi_set_stdio_with_handle(instance_, noInput, collect, collect, &messages);
-    gsapi_set_arg_encoding(instance_, GS_ARG_ENCODING_UTF8);
+  ~Interpreter() {
+    stop();
+    std::error_code ec;
+    if (!spool_.empty()) fs::remove_all(spool_, ec);
   }
-  ~Instance() { gsapi_delete_instance(instance_); }
-  Instance(const Instance&) = delete;
-  Instance& operator=(const Instance&) = delete;
 
-  // The interpreter's verdict on the whole run: the file, then closing the device (which writes
-  // the PDF's trailer). Once per instance.
-  bool run(std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    int code = gsapi_init_with_args(instance_, static_cast<int>(argv.size()), argv.data());
-    int exitCode = gsapi_exit(instance_);
-    return (code == 0 || code == gs_error_Quit) && exitCode == 0;
+  GhostscriptRun convert(const std::string& postscript, const fs::path& output,
+                         const std::string& settings) {
+    GhostscriptRun result;
+    messages_ = &result.messages;
+    // Someone cleaned the temporary folder: the interpreter may write only where it cannot now.
+    if (!spool_.empty() && !fs::is_directory(spool_)) {
+      stop();
+      spool_.clear();
+    }
+    if (instance_ && settings != settings_) stop();
+    if (!instance_) start(settings);
+    const fs::path job = spool_ / "job.pdf";
+    std::error_code ec;
+    fs::remove(job, ec);
+
+    // Every job starts on the paper a fresh interpreter has, not on the last job's.
+    int code = run("<< /OutputFile " + postScriptFileName(job) +
+                   " /PageSize VeloraFirstPageSize >> setpagedevice\n");
+    if (code >= 0) code = runDocument(postscript);
+    bool quit = code == gs_error_Quit;
+    if (code >= 0)
+      code = run("clear cleardictstack << /OutputFile " + postScriptFileName(idle()) +
+                 " >> setpagedevice\n");
+    // After an error the interpreter's state is the document's: start afresh next time. A
+    // document that quits has ended the interpreter, whose exit closes (writes) the job's file.
+    if (code < 0 || ++jobs_ >= kJobsPerInterpreter) stop();
+    result.converted = (code >= 0 || quit) && copyInto(job, output);
+    fs::remove(job, ec);
+    messages_ = nullptr;
+    return result;
   }
 
  private:
+  static int collect(void* handle, const char* text, int length) {
+    auto* self = static_cast<Interpreter*>(handle);
+    if (self->messages_) self->messages_->append(text, static_cast<std::size_t>(length));
+    return length;
+  }
+
+  const fs::path idle() const { return spool_ / "idle.pdf"; }
+
+  void start(const std::string& settings) {
+    if (spool_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "velora-gs-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) throw Failure(err::kServerUnavailable);
+      spool_ = pattern;
+    }
+    if (gsapi_new_instance(&instance_, nullptr) < 0 || !instance_) {
+      instance_ = nullptr;
+      throw Failure(err::kServerUnavailable);
+    }
+    gsapi_set_stdio_with_handle(instance_, noInput, collect, collect, this);
+    gsapi_set_arg_encoding(instance_, GS_ARG_ENCODING_UTF8);
+    std::vector<std::string> args = {"gs", "-dSAFER", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite"};
+    if (!settings.empty()) args.push_back("-dPDFSETTINGS=" + settings);
+    // After the preset, so that no preset can leave fonts out or turn pages. The default settings
+    // list the standard 14 fonts as never to be embedded, which outweighs EmbedAllFonts: a plot
+    // that names Helvetica would otherwise depend on the reader's copy of it.
+    args.insert(args.end(),
+                {"-dEmbedAllFonts=true", "-dSubsetFonts=true", "-dAutoRotatePages=/None",
+                 "--permit-file-write=" + (spool_ / "").string(), outputFileArgument(idle()), "-c",
+                 "<< /NeverEmbed [ ] >> setdistillerparams "
+                 "/VeloraFirstPageSize [ currentpagedevice /PageSize get aload pop ] "
+                 "def"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    int code = gsapi_init_with_args(instance_, static_cast<int>(argv.size()), argv.data());
+    if (code < 0) {
+      stop();
+      throw Failure(err::kServerUnavailable);
+    }
+    settings_ = settings;
+    jobs_ = 0;
+  }
+
+  void stop() {
+    if (!instance_) return;
+    gsapi_exit(instance_);
+    gsapi_delete_instance(instance_);
+    instance_ = nullptr;
+  }
+
+  int run(const std::string& text) {
+    int exitCode = 0;
+    return gsapi_run_string(instance_, text.c_str(), 0, &exitCode);
+  }
+
+  int runDocument(const std::string& postscript) {
+    int exitCode = 0;
+    int code = gsapi_run_string_begin(instance_, 0, &exitCode);
+    for (std::size_t at = 0; code >= 0 || code == gs_error_NeedInput; at += kChunk) {
+      if (at >= postscript.size()) break;
+      std::size_t n = std::min(kChunk, postscript.size() - at);
+      code = gsapi_run_string_continue(instance_, postscript.data() + at,
+                                       static_cast<unsigned int>(n), 0, &exitCode);
+    }
+    if (code < 0 && code != gs_error_NeedInput) {
+      // The document failed midway; ending the run may fail as well and says nothing new.
+      gsapi_run_string_end(instance_, 0, &exitCode);
+      return code;
+    }
+    return gsapi_run_string_end(instance_, 0, &exitCode);
+  }
+
+  // The written PDF into the caller's file, which keeps its own name and permissions.
+  static bool copyInto(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::file_size(from, ec) == 0 || ec) return false;
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    return in.good() || in.eof() ? static_cast<bool>(out) : false;
+  }
+
   void* instance_ = nullptr;
+  std::string settings_;
+  int jobs_ = 0;
+  fs::path spool_;
+  std::string* messages_ = nullptr;
 };
 
 }  // namespace
 
-GhostscriptRun runPdfWrite(const std::filesystem::path& input, const std::filesystem::path& output,
+GhostscriptRun runPdfWrite(const fs::path& input, const fs::path& output,
                            const std::string& pdfSettings) {
-  std::vector<std::string> args = {
-      "gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dQUIET", "-sDEVICE=pdfwrite",
-  };
-  if (!pdfSettings.empty()) args.push_back("-dPDFSETTINGS=" + pdfSettings);
-  // After the preset, so that no preset can leave fonts out or turn pages. The default settings
-  // list the standard 14 fonts as never to be embedded, which outweighs EmbedAllFonts: a plot
-  // that names Helvetica would otherwise depend on the reader's copy of it.
-  args.insert(args.end(), {
-                              "-dEmbedAllFonts=true",
-                              "-dSubsetFonts=true",
-                              "-dAutoRotatePages=/None",
-                              outputFileArgument(output),
-                              "-c",
-                              "<< /NeverEmbed [ ] >> setdistillerparams",
-                              "-f",
-                              input.string(),
-                          });
-
-  GhostscriptRun result;
+  std::string postscript;
+  try {
+    postscript = readWholeFile(input);
+  } catch (const Failure&) {
+    GhostscriptRun unreadable;
+    unreadable.messages = "Error: cannot read " + input.string() + "\n";
+    return unreadable;
+  }
   std::lock_guard lock(interpreterLock());
-  Instance gs(result.messages);
-  result.converted = gs.run(args);
-  return result;
+  static Interpreter interpreter;
+  return interpreter.convert(postscript, output, pdfSettings);
 }
 
 }  // namespace vel::pdf

@@ -12,12 +12,12 @@ struct GhostscriptRun {
   std::string messages;    // what it printed (warnings, the PostScript error and its stacks)
 };
 
-// Converts `input` into a PDF written at `output`, with -dSAFER (the file may read only what it
-// is given and write only the output), every font embedded as a subset with its Unicode map, the
-// page size the file sets, and no automatic page rotation: a plotted sheet keeps the orientation
-// it was drawn in. `pdfSettings` is empty or a pdfwrite preset ("/printer", ...). Paths are
-// absolute. One conversion at a time per process: the interpreter allows one instance.
-// Failure 462 when the interpreter cannot be started.
+// Converts `input` into a PDF written at `output` (an existing file, overwritten), with -dSAFER
+// (the document is handed over as text and the interpreter writes only in a spool folder of its
+// own), every font embedded as a subset with its Unicode map, the page size the file sets, and no
+// automatic page rotation: a plotted sheet keeps the orientation it was drawn in. `pdfSettings`
+// is empty or a pdfwrite preset ("/printer", ...). One interpreter serves every conversion of the
+// process, one at a time. Failure 462 when the interpreter cannot be started.
 GhostscriptRun runPdfWrite(const std::filesystem::path& input, const std::filesystem::path& output,
                            const std::string& pdfSettings);
 

@@ -347,7 +347,7 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     cairo_surface_finish(surface);
     checkSurface(surface, path);
     cairo_surface_destroy(surface);
-    if (postscript) giveFontsOwnNames(path);
+    if (postscript) finishPostScriptPlot(path, w, h);
   }
 
   static void rasterPlot(const fs::path& path, const PaperConfig& paper, double dpi,

@@ -1,5 +1,6 @@
 #include "host/plot/postscript_fonts.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -33,7 +34,36 @@ std::string uniquePostScriptFontNames(std::string ps) {
   return out;
 }
 
-void giveFontsOwnNames(const std::filesystem::path& file) {
+std::string exactPostScriptPageSize(std::string ps, double widthPt, double heightPt) {
+  static constexpr std::string_view kCall = " cairo_set_page_size\n";
+  char exact[64];
+  std::snprintf(exact, sizeof exact, "%.4f %.4f", widthPt, heightPt);
+  std::string out;
+  out.reserve(ps.size() + 64);
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t at = ps.find(kCall, pos);
+    if (at == std::string::npos) break;
+    // The two numbers between the line's start and the call are replaced; a line of another
+    // shape (the procedure's own definition) is kept.
+    std::size_t lineStart = ps.rfind('\n', at);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    std::string_view numbers(ps.data() + lineStart, at - lineStart);
+    bool plain = numbers.find_first_not_of("0123456789. ") == std::string_view::npos &&
+                 numbers.find(' ') != std::string_view::npos;
+    out.append(ps, pos, lineStart - pos);
+    if (plain)
+      out += exact;
+    else
+      out.append(numbers);
+    out.append(kCall);
+    pos = at + kCall.size();
+  }
+  out.append(ps, pos, std::string::npos);
+  return out;
+}
+
+void finishPostScriptPlot(const std::filesystem::path& file, double widthPt, double heightPt) {
   std::string text;
   {
     std::ifstream in(file, std::ios::binary);
@@ -41,9 +71,10 @@ void giveFontsOwnNames(const std::filesystem::path& file) {
     buffer << in.rdbuf();
     text = buffer.str();
   }
-  std::string renamed = uniquePostScriptFontNames(std::move(text));
+  std::string finished =
+      exactPostScriptPageSize(uniquePostScriptFontNames(std::move(text)), widthPt, heightPt);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(renamed.data(), static_cast<std::streamsize>(renamed.size()));
+  out.write(finished.data(), static_cast<std::streamsize>(finished.size()));
 }
 
 }  // namespace vel::host

@@ -257,6 +257,10 @@ TEST_F(PlotOutput, PdfPrinterPlotFileIsPostScriptThatDistilsWithItsText) {
   fs::path plt = folder / "Plan-001.plt";
   ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(plt.string())), kTrue);
   EXPECT_EQ(headOf(plt, 4), "%!PS");
+  // The page is asked for at the paper's exact size, not rounded up to whole points.
+  std::string postscript = headOf(plt, 1 << 20);
+  EXPECT_NE(postscript.find("\n595.2000 841.9800 cairo_set_page_size\n"), std::string::npos);
+  EXPECT_EQ(postscript.find("\n596 842 cairo_set_page_size"), std::string::npos);
 
   fs::path pdf = folder / "Plan-001.pdf";
   run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + quoted(pdf) + " " +

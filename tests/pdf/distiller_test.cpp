@@ -129,6 +129,31 @@ TEST_F(DistillerTest, FailedConversionsLeaveNoPdfButTheirLog) {
   }
 }
 
+// One interpreter serves the conversions of a process: what a document leaves behind (a broken
+// run, its page size, its definitions, a quit) must not reach the next one.
+TEST_F(DistillerTest, EachConversionStartsAfreshWhateverTheLastOneDid) {
+  fs::path broken = write("broken.ps", "%!PS\n/nosuchoperator load\nshowpage\n");
+  fs::path a3 = write("a3.ps",
+                      "%!PS\n<< /PageSize [842 1191] >> setpagedevice\n/showpage { } def\n"
+                      "/Helvetica findfont 24 scalefont setfont 72 720 moveto (A3) show\n"
+                      "systemdict /showpage get exec\n");
+  fs::path quits = write("quits.ps", std::string(kHelveticaPage) + "quit\n");
+  // A document that asks for no paper gets the interpreter's first paper every time.
+  fs::path plain = write("plain.ps",
+                         "%!PS\n/Helvetica findfont 24 scalefont setfont\n"
+                         "72 720 moveto (plain) show showpage\n");
+  EXPECT_EQ(convert(plain, dir / "first.pdf"), 1);
+  std::vector<PageFacts> firstPaper = pagesOf(dir / "first.pdf");
+  EXPECT_EQ(convert(broken, dir / "broken.pdf"), 0);
+  EXPECT_EQ(convert(a3, dir / "a3.pdf"), 1);
+  EXPECT_EQ(pagesOf(dir / "a3.pdf"), (std::vector<PageFacts>{{842, 1191, 0}}));
+  EXPECT_EQ(convert(quits, dir / "quits.pdf"), 1);
+  EXPECT_EQ(convert(plain, dir / "plain.pdf"), 1);
+  EXPECT_EQ(pagesOf(dir / "plain.pdf"), firstPaper);
+  EXPECT_NE(runCommand("pdftotext " + quoted(dir / "plain.pdf") + " -").find("plain"),
+            std::string::npos);
+}
+
 TEST_F(DistillerTest, AFolderThatIsNotThereIsAFailedConversion) {
   fs::path plot = write("plan.ps", kHelveticaPage);
   EXPECT_EQ(convert(plot, dir / "missing" / "plan.pdf"), 0);
