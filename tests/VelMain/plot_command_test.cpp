@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -44,6 +45,13 @@ class PlotCommandTest : public KernelTest {
     job.schemeFile = std::string(VEL_SOURCE_DIR) + "/examples/Date/PlotSet.xml";
     job.outputFolder = (dir / "out").string();
     job.showProgress = false;
+    // The batch plot's temporary files have fixed names below TMP; tests run side by side.
+    std::filesystem::create_directories(dir / "tmp");
+    ::setenv("TMP", (dir / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TMP");
+    KernelTest::TearDown();
   }
 
   app::Session session;
