@@ -7,8 +7,8 @@
 #include "pdf/font_names.h"
 #include "pdf/ghostscript.h"
 #include "pdf/job_options.h"
-#include "pdf/pending_file.h"
 #include "platform/atomic_file.h"
+#include "platform/pending_file.h"
 #include "platform/text.h"
 
 namespace vel::pdf {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "pdf/page_geometry.h"
-#include "pdf/pending_file.h"
 #include "platform/atomic_file.h"
+#include "platform/pending_file.h"
 #include "platform/text.h"
 
 namespace vel::pdf {

@@ -4,7 +4,6 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "host/model/host_state.h"
@@ -23,6 +23,7 @@
 #include "host/plot/plot_style_table.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
+#include "platform/pending_file.h"
 #include "platform/text.h"
 
 namespace vel::host {
@@ -124,32 +125,10 @@ fs::path freeName(const fs::path& folder, const std::string& stem, const std::st
   return p;
 }
 
-// Writes to a temporary file beside the target and renames it into place, so that a failed plot
-// never leaves half a file where a finished one is expected.
-class PendingFile {
- public:
-  explicit PendingFile(fs::path target) : target_(std::move(target)) {
-    temp_ = target_;
-    temp_ += ".part" + std::to_string(::getpid());
-  }
-  ~PendingFile() {
-    std::error_code ec;
-    if (!done_) fs::remove(temp_, ec);
-  }
-  const fs::path& temp() const { return temp_; }
-  void commit() {
-    std::error_code ec;
-    fs::rename(temp_, target_, ec);
-    if (ec)
-      throw Failure(err::kPathFileAccess,
-                    fromUtf8("无法写入打印文件 " + target_.string() + "：" + ec.message()));
-    done_ = true;
-  }
-
- private:
-  fs::path target_, temp_;
-  bool done_ = false;
-};
+// The platform's failure to write, told with the plot file it concerns.
+[[noreturn]] void cannotWritePlot(const fs::path& path, const Failure& f) {
+  throw Failure(f.number(), fromUtf8("无法写入打印文件 " + path.string() + "：") + f.description());
+}
 
 void checkSurface(cairo_surface_t* surface, const fs::path& path) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
@@ -236,19 +215,29 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
 
     auto [path, kind] = target(device, r);
     int copies = std::clamp(r.copies, 1, 999);
-    PendingFile out(path);
+    // A failed plot never leaves half a file where a finished one is expected.
+    std::optional<PendingFile> out;
+    try {
+      out.emplace(path);
+    } catch (const Failure& f) {
+      cannotWritePlot(path, f);
+    }
     switch (kind) {
       case Output::Pdf:
-        vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, false);
+        vectorPlot(out->path(), paper, settings, *r.drawing, entities, copies, false);
         break;
       case Output::PostScript:
-        vectorPlot(out.temp(), paper, settings, *r.drawing, entities, copies, true);
+        vectorPlot(out->path(), paper, settings, *r.drawing, entities, copies, true);
         break;
       case Output::Png:
-        rasterPlot(out.temp(), paper, device.resolutionDpi, settings, *r.drawing, entities);
+        rasterPlot(out->path(), paper, device.resolutionDpi, settings, *r.drawing, entities);
         break;
     }
-    out.commit();
+    try {
+      out->commit();
+    } catch (const Failure& f) {
+      cannotWritePlot(path, f);
+    }
     if (!r.file && !r.quiet) std::cerr << device.name << ": " << path.string() << "\n";
   }
 

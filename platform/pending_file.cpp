@@ -1,4 +1,4 @@
-#include "pdf/pending_file.h"
+#include "platform/pending_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "vel/automation.h"
 
-namespace vel::pdf {
+namespace vel {
 namespace {
 
 Long numberForErrno(int e) {
@@ -67,4 +67,4 @@ void PendingFile::commit() {
   committed_ = true;
 }
 
-}  // namespace vel::pdf
+}  // namespace vel

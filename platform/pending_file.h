@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
-namespace vel::pdf {
+#include "vel/automation.h"
 
-class PendingFile {
+namespace vel {
+
+class VEL_API PendingFile {
  public:
   // Creates the empty temporary file with the permissions of the file it will replace, or the
   // usual ones for a new file. Failure 76 when the folder does not exist, 75 when it cannot be
@@ -32,4 +34,4 @@ class PendingFile {
   bool committed_ = false;
 };
 
-}  // namespace vel::pdf
+}  // namespace vel
