@@ -1,12 +1,10 @@
 // Plot files to PDF and PDFs merged into one, through the PDF programs' automation objects.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "VelCore/failure_policy.h"
+#include "VelCore/file_operations.h"
 #include "platform/atomic_file.h"
 #include "platform/object_registry.h"
 #include "platform/text.h"
@@ -41,18 +39,6 @@ bool endsWithPdf(const Text& name) {
   for (char16_t& c : ending)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   return ending == u".pdf";
-}
-
-// As Kill deletes: a file that is not there is 53, one that cannot go is 75; never a folder.
-void deleteFile(const Text& path) {
-  if (::unlink(pathFromText(path).c_str()) == 0) return;
-  throw Failure(errno == ENOENT || errno == ENOTDIR ? err::kFileNotFound : err::kPathFileAccess);
-}
-
-// As RmDir removes: only an empty folder goes.
-void removeFolder(const Text& path) {
-  if (::rmdir(pathFromText(path).c_str()) == 0) return;
-  throw Failure(errno == ENOENT || errno == ENOTDIR ? err::kPathNotFound : err::kPathFileAccess);
 }
 
 Text memberName(const Text& folder, Long number) {

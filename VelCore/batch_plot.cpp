@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "VelCore/failure_policy.h"
+#include "VelCore/file_operations.h"
 #include "VelCore/kernel_internal.h"
 #include "VelCore/output_naming.h"
 #include "VelCore/progress_display.h"
@@ -19,31 +18,10 @@
 namespace vel::core {
 namespace {
 
-namespace fs = std::filesystem;
-
 const Text kErrorTitle = u"错误：";
 
 double roundHalfEven(double value) {
   return std::nearbyint(value);
-}
-
-// A file exists when it can be opened for reading; any failure to open counts as absence.
-bool fileExists(const Text& path) {
-  std::ifstream in(pathFromText(path), std::ios::binary);
-  return static_cast<bool>(in);
-}
-
-void deleteFile(const Text& path) {
-  std::error_code ec;
-  if (!fs::remove(pathFromText(path), ec) || ec)
-    throw Failure(ec && ec != std::errc::no_such_file_or_directory ? err::kPathFileAccess
-                                                                   : err::kFileNotFound);
-}
-
-void renameFile(const Text& from, const Text& to) {
-  std::error_code ec;
-  fs::rename(pathFromText(from), pathFromText(to), ec);
-  if (ec) throw Failure(err::kPathFileAccess);
 }
 
 // An output that would be replaced: deleted when overwriting, else kept as its one ".bak" copy.
@@ -56,11 +34,6 @@ void makeRoomFor(const Text& path, VBool overwrite) {
   Text backup = path + u".bak";
   if (fileExists(backup)) deleteFile(backup);
   renameFile(path, backup);
-}
-
-void makeFolder(const Text& folder) {
-  std::error_code ignored;
-  fs::create_directory(pathFromText(folder), ignored);
 }
 
 // An export the kernel calls through its entry point: what it reports to its caller becomes a
