@@ -111,13 +111,8 @@ void printJson(const std::string& drawing, const std::vector<FrameReport>& frame
 }  // namespace
 
 int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::ostream& err) {
-  std::string schemeFile = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
   VArray<PlotScheme> schemes;
-  ReadXmlFile(schemes, schemeFile);
-  if (!schemes.isSized()) {
-    fmt::print(err, "velora: no plot schemes could be read from {}\n", schemeFile);
-    return 1;
-  }
+  if (!readSchemes(job.schemeFile, schemes, err)) return 1;
   int status = 0;
   for (const std::string& path : job.drawings) {
     core::DocRef doc;

@@ -104,13 +104,8 @@ PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
 }  // namespace
 
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
-  std::string schemeFile = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
   VArray<PlotScheme> schemes;
-  ReadXmlFile(schemes, schemeFile);
-  if (!schemes.isSized()) {
-    fmt::print(err, "velora: no plot schemes could be read from {}\n", schemeFile);
-    return 1;
-  }
+  if (!readSchemes(job.schemeFile, schemes, err)) return 1;
   std::error_code ec;
   // "<FilePath>" stands for each drawing's own folder; the kernel resolves it per drawing.
   const bool ownFolders = job.outputFolder.find("<FilePath>") != std::string::npos;
