@@ -6,6 +6,7 @@
 
 #include "kernel_fixture.h"
 #include "pdf/pdf_classes.h"
+#include "pdf_tools.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
 #include "platform/raster_picture.h"
@@ -17,24 +18,6 @@ namespace fs = std::filesystem;
 using core::AppRef;
 using core::DocRef;
 using core::PictureBoxRef;
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
-}
-
-int pagesOf(const fs::path& pdf) {
-  std::string n = run("qpdf --show-npages '" + pdf.string() + "' 2>/dev/null");
-  return n.empty() ? -1 : std::atoi(n.c_str());
-}
-
-std::string textOf(const fs::path& pdf, int page) {
-  return run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-             pdf.string() + "' - 2>/dev/null");
-}
 
 // A row of A4 portrait frames (block A4a of the shipped A4 scheme), left to right, each with a
 // DWGNO attribute holding `values[k]` and the text SHEET-k+1 inside. An empty value leaves the
@@ -123,9 +106,9 @@ TEST_F(BatchPlotTest, OnePdfPerDrawingHoldsEveryFrameInSheetOrder) {
   options.PdfMode = 1;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"S-1", "S-2", "S-3"}))), kTrue);
   fs::path merged = out / "Plan.pdf";
-  ASSERT_EQ(pagesOf(merged), 3);
+  ASSERT_EQ(pageCount(merged), 3);
   for (int page = 1; page <= 3; ++page)
-    EXPECT_NE(textOf(merged, page).find("SHEET-" + std::to_string(page)), std::string::npos);
+    EXPECT_NE(pageText(merged, page).find("SHEET-" + std::to_string(page)), std::string::npos);
   // The members and their folder are gone, and the drawing was closed without saving.
   EXPECT_FALSE(fs::exists(tmp / "bpTmp0"));
   EXPECT_EQ(openDocuments(), 0);
@@ -135,8 +118,8 @@ TEST_F(BatchPlotTest, OnePdfPerDrawingHoldsEveryFrameInSheetOrder) {
 TEST_F(BatchPlotTest, OnePdfPerFrameNumberedAfterTheDrawing) {
   options.PdfMode = 0;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"A", "B"}))), kTrue);
-  EXPECT_EQ(pagesOf(out / "Plan-001.pdf"), 1);
-  EXPECT_NE(textOf(out / "Plan-002.pdf", 1).find("SHEET-2"), std::string::npos);
+  EXPECT_EQ(pageCount(out / "Plan-001.pdf"), 1);
+  EXPECT_NE(pageText(out / "Plan-002.pdf", 1).find("SHEET-2"), std::string::npos);
   // The converter's log and the shared temporary plot file are cleaned away.
   EXPECT_FALSE(fs::exists(out / "Plan-001.log"));
   EXPECT_FALSE(fs::exists(tmp / "bpTmp0.plt"));
@@ -146,20 +129,20 @@ TEST_F(BatchPlotTest, RunsOfAnAttributeValueMakeOnePdfEach) {
   options.PdfMode = 2;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"A", "A", "B", "A"}))), kTrue);
   // The last run of A (frame 4) replaced the first (frames 1 and 2), which became the backup.
-  EXPECT_EQ(pagesOf(out / "A.pdf"), 1);
-  EXPECT_NE(textOf(out / "A.pdf", 1).find("SHEET-4"), std::string::npos);
-  EXPECT_EQ(pagesOf(out / "A.pdf.bak"), 2);
-  EXPECT_EQ(pagesOf(out / "B.pdf"), 1);
-  EXPECT_NE(textOf(out / "B.pdf", 1).find("SHEET-3"), std::string::npos);
+  EXPECT_EQ(pageCount(out / "A.pdf"), 1);
+  EXPECT_NE(pageText(out / "A.pdf", 1).find("SHEET-4"), std::string::npos);
+  EXPECT_EQ(pageCount(out / "A.pdf.bak"), 2);
+  EXPECT_EQ(pageCount(out / "B.pdf"), 1);
+  EXPECT_NE(pageText(out / "B.pdf", 1).find("SHEET-3"), std::string::npos);
 }
 
 TEST_F(BatchPlotTest, AttributeValuesCannotNameFilesOutsideTheOutputFolder) {
   options.PdfMode = 2;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"../escape", "", ".."}))), kTrue);
   EXPECT_FALSE(fs::exists(dir / "escape.pdf"));
-  EXPECT_EQ(pagesOf(out / ".._escape.pdf"), 1);
-  EXPECT_EQ(pagesOf(out / "Plan.pdf"), 1);  // no attribute: the drawing's name
-  EXPECT_EQ(pagesOf(out / "_.pdf"), 1);
+  EXPECT_EQ(pageCount(out / ".._escape.pdf"), 1);
+  EXPECT_EQ(pageCount(out / "Plan.pdf"), 1);  // no attribute: the drawing's name
+  EXPECT_EQ(pageCount(out / "_.pdf"), 1);
 }
 
 TEST_F(BatchPlotTest, PlotFilesAreNumberedAndKeepOneBackup) {
@@ -219,7 +202,7 @@ TEST_F(BatchPlotTest, CancelFinishesTheFrameMergesWhatWasMadeAndKeepsTheDrawingO
     if (++yields == 5) CancelPlot(kTrue);
   });
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"1", "2", "3", "4", "5"}))), kFalse);
-  EXPECT_EQ(pagesOf(out / "Plan.pdf"), 3);
+  EXPECT_EQ(pageCount(out / "Plan.pdf"), 3);
   EXPECT_EQ(openDocuments(), 1);
   EXPECT_TRUE(boxes->shown().empty());
 }
@@ -261,7 +244,7 @@ TEST_F(BatchPlotTest, BarsAndTimesFollowTheFrames) {
   EXPECT_EQ(drawingTime->Caption(), u"00:00:00");
   EXPECT_EQ(batchTime->Caption(), u"00:00:00");
   EXPECT_EQ(elapsed->Caption().size(), 8u);
-  EXPECT_EQ(pagesOf(out / "Plan.pdf"), 3);
+  EXPECT_EQ(pageCount(out / "Plan.pdf"), 3);
 }
 
 // On the plot-file route the general failure path is armed; on the PDF route, once a group has

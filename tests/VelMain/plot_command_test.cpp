@@ -13,27 +13,12 @@
 
 #include "kernel_fixture.h"
 #include "pdf/pdf_classes.h"
+#include "pdf_tools.h"
 
 namespace vel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-int pagesOf(const fs::path& pdf) {
-  std::string command = "qpdf --show-npages '" + pdf.string() + "' 2>/dev/null";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  int pages = -1;
-  if (std::fscanf(pipe.get(), "%d", &pages) != 1) return -1;
-  return pages;
-}
-
-std::string run(const std::string& command) {
-  std::string text;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) text.append(buffer, n);
-  return text;
-}
 
 class PlotCommandTest : public KernelTest {
  protected:
@@ -64,8 +49,8 @@ TEST_F(PlotCommandTest, SamplesBecomeOnePdfEachWithEveryFrame) {
   job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf",
                   std::string(VEL_SOURCE_DIR) + "/examples/frames_r2000_gbk.dxf"};
   ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
-  EXPECT_EQ(pagesOf(dir / "out" / "frames_r2018_utf8.pdf"), 24);
-  EXPECT_EQ(pagesOf(dir / "out" / "frames_r2000_gbk.pdf"), 24);
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 24);
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2000_gbk.pdf"), 24);
   EXPECT_NE(out.str().find("2 of 2 drawings plotted"), std::string::npos) << out.str();
 }
 
@@ -91,15 +76,14 @@ TEST_F(PlotCommandTest, MergedPagesCarryTheirFramesNumbersAndTitlesAsText) {
   job.drawings = {sample};
   ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
   fs::path merged = dir / "out" / "frames_r2000_gbk.pdf";
-  ASSERT_EQ(pagesOf(merged), 24);
+  ASSERT_EQ(pageCount(merged), 24);
   for (std::size_t page = 1; page <= expected.size(); ++page) {
-    std::string onPage = run("pdftotext -f " + std::to_string(page) + " -l " +
-                             std::to_string(page) + " '" + merged.string() + "' -");
+    std::string onPage = pageText(merged, static_cast<int>(page));
     EXPECT_NE(onPage.find(expected[page - 1].first), std::string::npos) << "page " << page;
     EXPECT_NE(onPage.find(expected[page - 1].second), std::string::npos) << "page " << page;
   }
   // Pages keep their own paper: the A4 and A3 schemes' sizes, as the PDF printer reports them.
-  std::string info = run("pdfinfo -f 1 -l 24 '" + merged.string() + "'");
+  std::string info = runCommand("pdfinfo -f 1 -l 24 '" + merged.string() + "'");
   EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("842 x 1191 pts"), std::string::npos) << info;
 }

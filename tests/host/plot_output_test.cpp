@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "pdf_tools.h"
 #include "platform/desktop_windows.h"
 #include "platform/object_registry.h"
 #include "platform/text.h"
@@ -19,20 +20,9 @@ namespace vel::host {
 namespace {
 
 using namespace acad;
+using vel::testing::quoted;
+using vel::testing::runCommand;
 namespace fs = std::filesystem;
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
-}
-
-std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
 
 std::string headOf(const fs::path& p, std::size_t n) {
   std::ifstream in(p, std::ios::binary);
@@ -234,15 +224,15 @@ TEST_F(PlotOutput, SampleFrameBecomesAPdfPageWithItsTitles) {
   doc->Plot()->SetNumberOfCopies(2);
   ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(pdf.string())), kTrue);
 
-  std::string info = run("pdfinfo " + quoted(pdf));
+  std::string info = runCommand("pdfinfo " + quoted(pdf));
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("Page size:       595.276 x 841.89 pts (A4)"), std::string::npos) << info;
-  std::string text = run("pdftotext -f 1 -l 1 " + quoted(pdf) + " -");
+  std::string text = runCommand("pdftotext -f 1 -l 1 " + quoted(pdf) + " -");
   EXPECT_NE(text.find("结构平面图"), std::string::npos) << text;
   EXPECT_NE(text.find("S-01"), std::string::npos) << text;
   // The next frame on the right is outside the window.
   EXPECT_EQ(text.find("建筑立面图"), std::string::npos) << text;
-  EXPECT_EQ(run("qpdf --check " + quoted(pdf) + " >/dev/null 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(runCommand("qpdf --check " + quoted(pdf) + " >/dev/null 2>&1; echo $?"), "0\n");
 }
 
 // A PDF printer printing to a file writes PostScript; Ghostscript turns it into a PDF whose text
@@ -263,12 +253,12 @@ TEST_F(PlotOutput, PdfPrinterPlotFileIsPostScriptThatDistilsWithItsText) {
   EXPECT_EQ(postscript.find("\n596 842 cairo_set_page_size"), std::string::npos);
 
   fs::path pdf = folder / "Plan-001.pdf";
-  run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + quoted(pdf) + " " +
-      quoted(plt) + " 2>&1");
-  std::string text = run("pdftotext " + quoted(pdf) + " -");
+  runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + quoted(pdf) + " " +
+             quoted(plt) + " 2>&1");
+  std::string text = runCommand("pdftotext " + quoted(pdf) + " -");
   EXPECT_NE(text.find("结构平面图"), std::string::npos) << text;
   EXPECT_NE(text.find("S-01"), std::string::npos) << text;
-  std::string fonts = run("pdffonts " + quoted(pdf));
+  std::string fonts = runCommand("pdffonts " + quoted(pdf));
   EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
 }
 

@@ -3,6 +3,8 @@
 // turned how far.
 #pragma once
 
+#include "pdf_tools.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -78,19 +80,6 @@ inline std::vector<PageFacts> pagesOf(const std::filesystem::path& path) {
                      rotate.isInteger() ? static_cast<long>(rotate.getIntValue()) : 0});
   }
   return facts;
-}
-
-inline std::string runCommand(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
-}
-
-inline std::string quoted(const std::filesystem::path& p) {
-  return "'" + p.string() + "'";
 }
 
 // The page texts as pdftotext reads them, one line a page.
