@@ -10,7 +10,7 @@ root=$(cd "$here/.." && pwd)
 build=${1:-$root/build}
 peers=$root/../shared/peers
 velora=$build/bin/velora
-declare -A spec=([small]="6 200" [mid]="40 2000" [big]="200 5000")
+declare -A shapes=([small]="6 200" [mid]="40 2000" [big]="200 5000")
 sizes=${VEL_BENCH_SIZES:-"small mid big"}
 
 measure() {  # label, command...: wall time and peak memory of one run
@@ -29,7 +29,7 @@ measure() {  # label, command...: wall time and peak memory of one run
 
 files=()
 for size in $sizes; do
-  read -r frames entities <<<"${spec[$size]}"
+  read -r frames entities <<<"${shapes[$size]}"
   f=/tmp/vel_batch_${frames}x${entities}.dxf
   [ -f "$f" ] || /usr/bin/python3 "$here/make_frames_dxf.py" "$frames" "$entities" "$f"
   files+=("$f")

@@ -183,24 +183,24 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     if (ps.plotWithPlotStyles && !ps.styleSheet.empty())
       table = readPlotStyleTable(fs::path(toUtf8(r.styleSheetFolder)) / ps.styleSheet);
 
-    PlotFrameSpec spec;
+    PlotFrameSetup setup;
     Box3 window = windowOf(ps, *r.model);
-    spec.windowMin[0] = window.min.x, spec.windowMin[1] = window.min.y;
-    spec.windowMax[0] = window.max.x, spec.windowMax[1] = window.max.y;
-    spec.paperWidthMm = paper.widthMm, spec.paperHeightMm = paper.heightMm;
-    spec.marginLeft = paper.marginLeft, spec.marginBottom = paper.marginBottom;
-    spec.marginRight = paper.marginRight, spec.marginTop = paper.marginTop;
-    spec.rotation = ps.plotRotation;
-    spec.center = ps.centerPlot;
+    setup.windowMin[0] = window.min.x, setup.windowMin[1] = window.min.y;
+    setup.windowMax[0] = window.max.x, setup.windowMax[1] = window.max.y;
+    setup.paperWidthMm = paper.widthMm, setup.paperHeightMm = paper.heightMm;
+    setup.marginLeft = paper.marginLeft, setup.marginBottom = paper.marginBottom;
+    setup.marginRight = paper.marginRight, setup.marginTop = paper.marginTop;
+    setup.rotation = ps.plotRotation;
+    setup.center = ps.centerPlot;
     if (ps.useStandardScale) {
-      spec.fit = ps.standardScale == 0;
-      spec.mmPerUnit = standardScaleMm(ps.standardScale);
+      setup.fit = ps.standardScale == 0;
+      setup.mmPerUnit = standardScaleMm(ps.standardScale);
     } else {
-      spec.fit = false;
+      setup.fit = false;
       double unit = ps.paperUnits == 0 ? 25.4 : 1;
-      spec.mmPerUnit = ps.customNumerator * unit / ps.customDenominator;
+      setup.mmPerUnit = ps.customNumerator * unit / ps.customDenominator;
     }
-    PlotPlacement place = placePlot(spec);
+    PlotPlacement place = placePlot(setup);
 
     // Only what lies in the window is visited: the spatial index answers for the rest.
     std::vector<const Entity*> entities;

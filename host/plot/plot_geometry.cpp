@@ -7,7 +7,7 @@
 
 namespace vel::host {
 
-PlotPlacement placePlot(const PlotFrameSpec& s) {
+PlotPlacement placePlot(const PlotFrameSetup& s) {
   double w = s.windowMax[0] - s.windowMin[0], h = s.windowMax[1] - s.windowMin[1];
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
     throw Failure(acad::herr::kInvalidInput, u"打印窗口没有面积");

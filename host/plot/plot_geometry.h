@@ -7,7 +7,7 @@
 
 namespace vel::host {
 
-struct PlotFrameSpec {
+struct PlotFrameSetup {
   double windowMin[2] = {0, 0}, windowMax[2] = {0, 0};  // drawing units
   double paperWidthMm = 0, paperHeightMm = 0;
   double marginLeft = 0, marginBottom = 0, marginRight = 0, marginTop = 0;
@@ -24,6 +24,6 @@ struct PlotPlacement {
 };
 
 // A window without area (a point or a line) fails with a vel::Failure, as nothing can be fitted.
-VEL_API PlotPlacement placePlot(const PlotFrameSpec& spec);
+VEL_API PlotPlacement placePlot(const PlotFrameSetup& setup);
 
 }  // namespace vel::host
