@@ -31,27 +31,15 @@ class FontMeasurer : public TextMeasurer {
 
   GlyphRun layout(const std::string& fontFile, std::u16string_view text) {
     std::lock_guard lock(mutex_);
-    Face* primary = faceFor(fontFile);
-    Face* fallback = fallbackFace();
     GlyphRun run;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t cp = text[i];
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-      Face* face = primary;
-      FT_UInt glyph = face ? FT_Get_Char_Index(face->face, cp) : 0;
-      if (!glyph && fallback) {
-        face = fallback;
-        glyph = FT_Get_Char_Index(face->face, cp);
-      }
+    eachGlyph(fontFile, text, [&](Face* face, FT_UInt glyph, char32_t cp) {
       if (!face) {
-        run.advance += 0.8;
-        continue;
+        run.advance += kNoFontAdvance;
+        return;
       }
-      if (FT_Load_Glyph(face->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
       run.glyphs.push_back({face->face, glyph, run.advance, cp});
       run.advance += face->face->glyph->metrics.horiAdvance * face->scale;
-    }
+    });
     return run;
   }
 
@@ -64,29 +52,16 @@ class FontMeasurer : public TextMeasurer {
 
   TextInk measure(const std::string& fontFile, std::u16string_view text) override {
     std::lock_guard lock(mutex_);
-    Face* primary = faceFor(fontFile);
-    Face* fallback = fallbackFace();
     TextInk ink;
-    if (primary)
+    if (Face* primary = faceFor(fontFile))
       ink.descent = primary->descent;
-    else if (fallback)
+    else if (Face* fallback = fallbackFace())
       ink.descent = fallback->descent;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t cp = text[i];
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size()) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-      }
-      Face* face = primary;
-      FT_UInt glyph = face ? FT_Get_Char_Index(face->face, cp) : 0;
-      if (!glyph && fallback) {
-        face = fallback;
-        glyph = FT_Get_Char_Index(face->face, cp);
-      }
+    eachGlyph(fontFile, text, [&](Face* face, FT_UInt, char32_t) {
       if (!face) {
-        ink.advance += 0.8;  // no font at all: an average capital's advance
-        continue;
+        ink.advance += kNoFontAdvance;
+        return;
       }
-      if (FT_Load_Glyph(face->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
       const FT_Glyph_Metrics& m = face->face->glyph->metrics;
       double s = face->scale;
       if (m.width > 0 && m.height > 0) {
@@ -101,11 +76,40 @@ class FontMeasurer : public TextMeasurer {
         }
       }
       ink.advance += m.horiAdvance * s;
-    }
+    });
     return ink;
   }
 
  private:
+  // Without any font a character still takes an average capital's advance.
+  static constexpr double kNoFontAdvance = 0.8;
+
+  // Each character of the text with the face that has its glyph (the style's font, else the
+  // fallback), the glyph loaded unscaled into the face; the face is null when there is no font
+  // at all. Called with the lock held.
+  template <class Step>
+  void eachGlyph(const std::string& fontFile, std::u16string_view text, Step&& step) {
+    Face* primary = faceFor(fontFile);
+    Face* fallback = fallbackFace();
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t cp = text[i];
+      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+      Face* face = primary;
+      FT_UInt glyph = face ? FT_Get_Char_Index(face->face, cp) : 0;
+      if (!glyph && fallback) {
+        face = fallback;
+        glyph = FT_Get_Char_Index(face->face, cp);
+      }
+      if (!face) {
+        step(nullptr, 0, cp);
+        continue;
+      }
+      if (FT_Load_Glyph(face->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
+      step(face, glyph, cp);
+    }
+  }
+
   struct Face {
     FT_Face face = nullptr;
     double scale = 1;  // font units to cap heights
@@ -205,12 +209,16 @@ FontMeasurer& fontMeasurer() {
 }
 }  // namespace
 
-TextMeasurer& fontTextMeasurer() { return fontMeasurer(); }
+TextMeasurer& fontTextMeasurer() {
+  return fontMeasurer();
+}
 
 GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text) {
   return fontMeasurer().layout(fontFile, text);
 }
 
-double emInCapHeights(void* face) { return fontMeasurer().emInCaps(face); }
+double emInCapHeights(void* face) {
+  return fontMeasurer().emInCaps(face);
+}
 
 }  // namespace vel::host
