@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "failure_of.h"
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -44,16 +46,7 @@ class QueuedInput : public InputSource {
   }
 };
 
-template <class Body>
-Failure failureOf(Body&& body) {
-  try {
-    body();
-  } catch (const Failure& f) {
-    return f;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure(0, u"");
-}
+using ::vel::testing::failureOf;
 
 bool mentions(const Failure& f, const Text& part) {
   return f.description().find(part) != Text::npos;
@@ -348,9 +341,8 @@ TEST_F(Host, LayoutSettingsWithTheShippedDevices) {
   auto doc = app->Documents()->Add();
   auto layout = doc->Layouts()->Item(u"model");
   EXPECT_EQ(layout->Name(), u"Model");
-  EXPECT_EQ(layout->GetPlotDeviceNames(),
-            (std::vector<Text>{u"无", u"Adobe PDF", u"Velora PDF", u"Velora PNG",
-                               u"Velora PostScript"}));
+  EXPECT_EQ(layout->GetPlotDeviceNames(), (std::vector<Text>{u"无", u"Adobe PDF", u"Velora PDF",
+                                                             u"Velora PNG", u"Velora PostScript"}));
   EXPECT_EQ(failureOf([&] { layout->SetConfigName(u"DWG To PDF.pc3"); }).number(),
             herr::kInvalidInput);
   layout->SetConfigName(u"无");
@@ -361,14 +353,12 @@ TEST_F(Host, LayoutSettingsWithTheShippedDevices) {
   // The PDF printer reports the sizes the shipped schemes store.
   layout->SetConfigName(u"adobe pdf");
   EXPECT_EQ(layout->ConfigName(), u"Adobe PDF");
-  EXPECT_EQ(layout->GetCanonicalMediaNames(),
-            (std::vector<Text>{u"A4", u"A3", u"A2", u"Letter"}));
+  EXPECT_EQ(layout->GetCanonicalMediaNames(), (std::vector<Text>{u"A4", u"A3", u"A2", u"Letter"}));
   layout->SetCanonicalMediaName(u"A3");
   layout->GetPaperSize(w, h);
   EXPECT_DOUBLE_EQ(w, 297.031829833984);
   EXPECT_DOUBLE_EQ(h, 420.158325195313);
-  EXPECT_EQ(failureOf([&] { layout->SetCanonicalMediaName(u"A9"); }).number(),
-            herr::kInvalidInput);
+  EXPECT_EQ(failureOf([&] { layout->SetCanonicalMediaName(u"A9"); }).number(), herr::kInvalidInput);
   EXPECT_EQ(layout->CanonicalMediaName(), u"A3");
   layout->SetConfigName(u"Velora PDF");
   EXPECT_EQ(layout->GetLocaleMediaName(u"ISO_full_bleed_A3_(420.00_x_297.00_MM)"),

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <zlib.h>
+#include "failure_of.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,16 +33,7 @@ void putFile(const fs::path& p, std::string_view bytes) {
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-template <class Body>
-Failure failureOf(Body&& body) {
-  try {
-    body();
-  } catch (const Failure& f) {
-    return f;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure(0, u"");
-}
+using ::vel::testing::failureOf;
 
 bool mentions(const Failure& f, std::string_view part) {
   return toUtf8(f.description()).find(part) != std::string::npos;
