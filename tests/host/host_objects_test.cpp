@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "failure_of.h"
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
+#include "failure_of.h"
 #include "host/model/document_loader.h"
 #include "host_fixture.h"
 #include "platform/desktop_windows.h"

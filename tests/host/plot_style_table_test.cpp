@@ -1,4 +1,5 @@
 #include "host/plot/plot_style_table.h"
+#include "failure_of.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
