@@ -1,18 +1,16 @@
 #include "host/plot/plot_style_table.h"
-#include "failure_of.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #include <zlib.h>
-#include "failure_of.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "failure_of.h"
 #include "host/plot/aci_palette.h"
 #include "platform/text.h"
 #include "vel/host.h"
