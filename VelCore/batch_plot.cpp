@@ -20,10 +20,6 @@ namespace {
 
 const Text kErrorTitle = u"错误：";
 
-double roundHalfEven(double value) {
-  return std::nearbyint(value);
-}
-
 // An output that would be replaced: deleted when overwriting, else kept as its one ".bak" copy.
 void makeRoomFor(const Text& path, VBool overwrite) {
   if (!fileExists(path)) return;
@@ -42,11 +38,6 @@ template <class R>
 R raiseReported(R result) {
   if (lastError().number != 0) throw Failure(lastError().number, lastError().description);
   return result;
-}
-
-Date dateOf(const Variant& v) {
-  if (const Date* d = std::get_if<Date>(&v.store())) return *d;
-  return Date{v.toDouble()};
 }
 
 bool contains(const Text& text, const Text& part) {
@@ -147,8 +138,8 @@ class BatchRun {
     });
     double scale = 0;
     step([&] {
-      Long fw = Variant(roundHalfEven(thi[0] - tlo[0])).toLong();
-      Long fh = Variant(roundHalfEven(thi[1] - tlo[1])).toLong();
+      Long fw = Variant(thi[0] - tlo[0]).toLong();
+      Long fh = Variant(thi[1] - tlo[1]).toLong();
       scale = raiseReported(
           GetDwgScale(scheme_.PaperWidth, scheme_.PaperHeight, fw, fh, scheme_.IsCovered));
     });
@@ -328,14 +319,14 @@ class BatchRun {
     if (c_.batchBar) {
       step([&] {
         double r = std::nearbyint(static_cast<double>(i) / n * 100) / 100;
-        Long done = static_cast<Long>(roundHalfEven((c_.drawingIndex + r) * 100));
+        Long done = Variant((c_.drawingIndex + r) * 100).toLong();
         Progress(c_.batchBar, c_.batchLabel, done, c_.drawingCount * 100, c_.batchStart);
         raiseReported(0);
       });
       step([&] {
-        Long elapsed =
-            Variant(static_cast<double>(wholeSecondsBetween(dateOf(c_.batchStart), nowAsDate())))
-                .toLong();
+        Long elapsed = Variant(static_cast<double>(wholeSecondsBetween(
+                                   Date{c_.batchStart.toDouble()}, nowAsDate())))
+                           .toLong();
         auto label = std::dynamic_pointer_cast<Label>(c_.elapsedLabel.toObject());
         if (!label) throw Failure(err::kNotSupported);
         label->SetCaption(fromAnsi(TimeConvert(elapsed)));
