@@ -2,10 +2,10 @@
 #include <optional>
 
 #include "VelCore/failure_policy.h"
-#include "platform/desktop_windows.h"
-#include "platform/message_box.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 
 using namespace vel;

@@ -3,7 +3,7 @@
 #include "VelCore/batch_plot.h"
 #include "VelCore/failure_policy.h"
 #include "VelCore/progress_display.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 
 using namespace vel;
@@ -17,20 +17,6 @@ bool isColourDependentTable(const Text& name) {
   static const Text kExtension = u".ctb";
   return name.size() >= kExtension.size() &&
          name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
-}
-
-// Texts split at ";" as the runtime splits them: an empty text gives no entry at all.
-std::vector<Text> splitAtSemicolons(const Text& joined) {
-  std::vector<Text> parts;
-  if (joined.empty()) return parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = joined.find(u';', start);
-    parts.push_back(joined.substr(start, end - start));
-    if (end == Text::npos) break;
-    start = end + 1;
-  }
-  return parts;
 }
 
 void replaceWith(VArray<AnsiText>& list, const std::vector<Text>& items) {
@@ -67,7 +53,7 @@ VEL_EXPORT VBool GetPlotStyles(DocRef& doc, VArray<AnsiText>& styles) {
       if (!joined.empty()) joined += u";";
       joined += name;
     }
-    replaceWith(styles, splitAtSemicolons(joined));
+    replaceWith(styles, splitText(joined, u";"));
   });
 }
 

@@ -8,12 +8,12 @@
 #include "VelCore/kernel_internal.h"
 #include "VelCore/progress_display.h"
 #include "VelCore/scheme_file.h"
-#include "platform/atomic_file.h"
-#include "platform/clock.h"
-#include "platform/desktop_windows.h"
-#include "platform/event_pump.h"
-#include "platform/message_box.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/event_pump.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 
 using namespace vel;
@@ -54,7 +54,7 @@ SelectionSetRef freshFrameSet(DocRef& doc) {
   return set;
 }
 
-// Step 3 of frame detection: the frame names of the schemes in use, as they are written.
+// The frame block names of every scheme in use, joined with ";" as the schemes write them.
 Text collectFrameNames(const VArray<PlotScheme>& schemes) {
   Text collected;
   bool first = true;

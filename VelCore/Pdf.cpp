@@ -5,9 +5,9 @@
 
 #include "VelCore/failure_policy.h"
 #include "VelCore/file_operations.h"
-#include "platform/atomic_file.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/pdf_automation.h"
 #include "vel/velcore.h"
 

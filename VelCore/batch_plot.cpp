@@ -8,12 +8,12 @@
 #include "VelCore/kernel_internal.h"
 #include "VelCore/output_naming.h"
 #include "VelCore/progress_display.h"
-#include "platform/atomic_file.h"
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/message_box.h"
-#include "platform/process_start.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/event_pump.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/process_start.h"
+#include "vel/platform/text.h"
 
 namespace vel::core {
 namespace {
@@ -258,7 +258,7 @@ class BatchRun {
     } else {
       if (i == 1) baseName_ = stem();
       groupCounter_ = static_cast<Integer>(i);
-      outStem = folder_ + baseName_ + (i < 10 ? u"-00" : i < 100 ? u"-0" : u"-");
+      outStem = folder_ + baseName_ + u"-" + threeDigitNumber(i);
     }
 
     ignoring_ = true;  // from the group start on, failures are passed over
@@ -278,8 +278,9 @@ class BatchRun {
         groupSize_ = 1;
       }
     }
-    Text counter = fromUtf8(std::to_string(groupCounter_));
-    Text outputPath = (pdfMode() == 1 || pdfMode() == 2 ? tempFolder() : outStem) + counter;
+    Text outputPath = pdfMode() == 1 || pdfMode() == 2
+                          ? tempFolder() + fromUtf8(std::to_string(groupCounter_))
+                          : outStem;
     producePdf(outputPath);
   }
 

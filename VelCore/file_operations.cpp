@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 
 namespace vel::core {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::core {
 
@@ -36,7 +36,7 @@ std::optional<ArrangeSpec> parseArrangeText(const Text& text) {
 
 namespace {
 
-// Step 4.2's comparisons: true when j should replace the candidate k.
+// The ordering comparisons: true when frame j should replace the candidate k as the next sheet.
 bool leftRuleTakes(const Box& k, const Box& j, VBool xFlag) {
   return xFlag == kTrue ? k.left > j.left : k.left < j.left;
 }

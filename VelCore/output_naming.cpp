@@ -1,6 +1,6 @@
 #include "VelCore/output_naming.h"
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::core {
 

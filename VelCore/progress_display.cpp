@@ -4,7 +4,7 @@
 #include <string>
 
 #include "VelCore/failure_policy.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::core {
 namespace {

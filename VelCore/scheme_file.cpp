@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::core {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

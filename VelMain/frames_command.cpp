@@ -9,7 +9,7 @@
 
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <ostream>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

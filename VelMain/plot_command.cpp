@@ -11,9 +11,9 @@
 
 #include "VelMain/scheme_location.h"
 #include "VelMain/terminal_picture.h"
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/text.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/event_pump.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

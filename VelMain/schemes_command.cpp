@@ -8,7 +8,7 @@
 
 #include "VelMain/scheme_fields.h"
 #include "VelMain/scheme_location.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 
 namespace vel::app {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "pdf/pdf_classes.h"
-#include "platform/message_box.h"
+#include "vel/pdf_classes.h"
+#include "vel/platform/message_box.h"
 #include "vel/velhost.h"
 
 namespace vel::app {

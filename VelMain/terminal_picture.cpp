@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

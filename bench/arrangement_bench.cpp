@@ -2,7 +2,7 @@
 // each box is read once, the two selection-sort passes cost O(n²) comparisons.
 #include <benchmark/benchmark.h>
 
-#include "platform/object_registry.h"
+#include "vel/platform/object_registry.h"
 #include "vel/velcore.h"
 #include "vel/velhost.h"
 

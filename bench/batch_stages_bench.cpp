@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_classes.h"
-#include "platform/desktop_windows.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/pdf_classes.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 #include "vel/velhost.h"
 

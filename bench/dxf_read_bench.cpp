@@ -11,7 +11,7 @@
 #include "bench/plain_tokenizer.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/sections.h"
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 
 namespace {
 

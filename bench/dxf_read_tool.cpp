@@ -7,7 +7,7 @@
 
 #include "bench/plain_tokenizer.h"
 #include "host/dxf/dxf_reader.h"
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

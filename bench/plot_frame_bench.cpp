@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_windows.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velhost.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "pdf/font_names.h"
 #include "pdf/ghostscript.h"
 #include "pdf/job_options.h"
-#include "platform/atomic_file.h"
-#include "platform/pending_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/pending_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::pdf {
 namespace {

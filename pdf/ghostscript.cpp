@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 #include "vel/automation.h"
 
 namespace vel::pdf {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::pdf {
 

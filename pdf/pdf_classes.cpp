@@ -1,11 +1,11 @@
-#include "pdf/pdf_classes.h"
+#include "vel/pdf_classes.h"
 
 #include <memory>
 
 #include "pdf/distiller.h"
 #include "pdf/pdf_document.h"
 #include "pdf/viewer.h"
-#include "platform/object_registry.h"
+#include "vel/platform/object_registry.h"
 
 namespace vel::pdf {
 

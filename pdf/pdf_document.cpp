@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "pdf/page_geometry.h"
-#include "platform/atomic_file.h"
-#include "platform/pending_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/pending_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::pdf {
 

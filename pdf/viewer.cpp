@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/object_registry.h"
+#include "vel/platform/object_registry.h"
 
 namespace vel::pdf {
 namespace {

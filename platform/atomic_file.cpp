@@ -1,4 +1,4 @@
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/pending_file.h"
-#include "platform/text.h"
+#include "vel/platform/pending_file.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 

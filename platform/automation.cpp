@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 

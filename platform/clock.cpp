@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "vel/platform/clock.h"
 
 #include <chrono>
 #include <cmath>

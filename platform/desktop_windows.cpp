@@ -1,10 +1,10 @@
-#include "platform/desktop_windows.h"
+#include "vel/platform/desktop_windows.h"
 
 #include <algorithm>
 #include <mutex>
 #include <utility>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {

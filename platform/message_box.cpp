@@ -1,4 +1,4 @@
-#include "platform/message_box.h"
+#include "vel/platform/message_box.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 namespace vel {
 namespace {
@@ -44,16 +45,11 @@ std::size_t defaultIndex(int style, std::size_t buttonCount) {
   return index < buttonCount ? index : 0;
 }
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A button chosen by its label or its first letter; nullptr when the answer names none.
 const Button* matchButton(const std::vector<Button>& buttons, const std::string& answer) {
-  std::string a = lower(answer);
+  std::string a = ascii::toLower(answer);
   for (const auto& b : buttons) {
-    std::string label = lower(b.label);
+    std::string label = ascii::toLower(b.label);
     if (a == label || (a.size() == 1 && a[0] == label[0])) return &b;
   }
   return nullptr;

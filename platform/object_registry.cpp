@@ -1,10 +1,10 @@
-#include "platform/object_registry.h"
+#include "vel/platform/object_registry.h"
 
 #include <map>
 #include <mutex>
 #include <utility>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pending_file.h"
+#include "vel/platform/pending_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

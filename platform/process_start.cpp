@@ -1,4 +1,4 @@
-#include "platform/process_start.h"
+#include "vel/platform/process_start.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 extern char** environ;
 

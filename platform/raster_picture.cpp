@@ -1,4 +1,4 @@
-#include "platform/raster_picture.h"
+#include "vel/platform/raster_picture.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {

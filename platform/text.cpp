@@ -1,4 +1,5 @@
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 #include <langinfo.h>
 #include <unicode/uchar.h>
@@ -19,8 +20,7 @@ std::atomic<int> cachedCodePage{0};
 
 int codePageFromCharset(const char* charset) {
   if (!charset) return 65001;
-  std::string cs = charset;
-  for (auto& c : cs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string cs = ascii::toUpper(charset);
   if (cs == "GBK" || cs == "GB2312" || cs == "GB18030" || cs == "CP936") return 936;
   if (cs == "BIG5" || cs == "BIG5-HKSCS" || cs == "CP950") return 950;
   if (cs == "EUC-JP" || cs == "SHIFT_JIS" || cs == "SJIS" || cs == "CP932") return 932;

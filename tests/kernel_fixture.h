@@ -10,11 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/message_box.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 #include "vel/velhost.h"
+#include "scratch_folder.h"
 
 namespace vel::testing {
 
@@ -25,10 +26,7 @@ class KernelTest : public ::testing::Test {
     boxes = std::make_shared<RecordingMessageBox>();
     setMessageBoxBackend(boxes);
     answer("");
-    dir = std::filesystem::temp_directory_path() /
-          ("velora-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velora-test");
   }
   void TearDown() override {
     quitRunningHost();

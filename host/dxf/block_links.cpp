@@ -5,18 +5,13 @@
 #include "host/dxf/dxf_failure.h"
 #include "host/dxf/encoding.h"
 #include "host/dxf/values.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 namespace vel::dxf {
 namespace {
 
 using namespace vel::host;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A name from preserved tags, which keep \U+ escapes.
 std::string nameOf(std::string_view v) {
@@ -53,14 +48,14 @@ void linkRecordsAndLayouts(Drawing& d) {
     if (t.name != "BLOCK_RECORD") continue;
     for (const auto& r : t.records) {
       std::string name = nameOf(firstValue(r.preserved, 2));
-      recordByName[upper(name)] = &r;
+      recordByName[ascii::toUpper(name)] = &r;
       nameByRecord[r.handle] = name;
     }
   }
   std::unordered_map<std::string, BlockPtr> blockByName;
   for (const auto& b : d.blocks) {
-    blockByName[upper(b->name)] = b;
-    if (auto it = recordByName.find(upper(b->name)); it != recordByName.end()) {
+    blockByName[ascii::toUpper(b->name)] = b;
+    if (auto it = recordByName.find(ascii::toUpper(b->name)); it != recordByName.end()) {
       b->blockRecord.handle = it->second->handle;
       b->blockRecord.preserved = it->second->preserved;
       b->insertionUnits =
@@ -74,14 +69,14 @@ void linkRecordsAndLayouts(Drawing& d) {
       l.blockName = it->second;
     else if (l.name == "Model")
       l.blockName = "*Model_Space";
-    if (auto b = blockByName.find(upper(l.blockName)); b != blockByName.end())
+    if (auto b = blockByName.find(ascii::toUpper(l.blockName)); b != blockByName.end())
       b->second->layoutName = l.name;
   }
   std::stable_partition(d.layouts.begin(), d.layouts.end(),
                         [](const Layout& l) { return l.name == "Model"; });
   for (auto& b : d.blocks) {
     if (!b->isLayout || !b->layoutName.empty()) continue;
-    b->layoutName = upper(b->name) == "*MODEL_SPACE" ? "Model" : "Layout1";
+    b->layoutName = ascii::toUpper(b->name) == "*MODEL_SPACE" ? "Model" : "Layout1";
   }
 
   // Dynamic blocks: the anonymous block's record names the original in its extended data, or a
@@ -112,7 +107,7 @@ void linkRecordsAndLayouts(Drawing& d) {
 
 void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& fileName) {
   std::unordered_map<std::string, const Block*> byName;
-  for (const auto& b : d.blocks) byName[upper(b->name)] = b.get();
+  for (const auto& b : d.blocks) byName[ascii::toUpper(b->name)] = b.get();
   enum class State { New, Open, Done };
   std::unordered_map<const Block*, State> state;
   // Depth-first without recursion: a hostile file may nest blocks a hundred thousand deep.
@@ -135,7 +130,7 @@ void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& 
       const Entity* e = f.block->entities[f.next++].get();
       const auto* ins = std::get_if<Insert>(&e->data);
       if (!ins) continue;
-      auto it = byName.find(upper(ins->name));
+      auto it = byName.find(ascii::toUpper(ins->name));
       if (it == byName.end()) continue;
       State s = state[it->second];
       if (s == State::Open) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::dxf {
 

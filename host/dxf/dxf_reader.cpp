@@ -7,22 +7,14 @@
 #include "host/dxf/entity_reader.h"
 #include "host/dxf/record_view.h"
 #include "host/dxf/sections.h"
-#include "platform/atomic_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 namespace vel::dxf {
 namespace {
 
 using namespace vel::host;
-
-bool startsWithIgnoreCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
 
 class Loader {
  public:
@@ -46,11 +38,25 @@ class Loader {
         d_.otherSections.push_back({sec.name, tags(sec.body)});
     }
     d_.maxHandleSeen = maxHandle_;
+    warnOfStaleHandleSeed();
     linkBlocks(d_, insertLines_, f_.stream().fileName());
     return std::move(d_);
   }
 
  private:
+  // A seed at or below a handle in use would give that handle out again. New handles start above
+  // the highest one whatever the seed says (allocateHandle); the user learns the file was
+  // inconsistent, since the program that wrote it may have more wrong.
+  void warnOfStaleHandleSeed() {
+    const HeaderVariable* seedVariable = findHeader(d_, "$HANDSEED");
+    if (maxHandle_ == 0 || !seedVariable) return;
+    std::optional<Handle> seed = parseHandle(headerValue(d_, "$HANDSEED"));
+    if (seed && *seed > maxHandle_) return;
+    d_.warnings.push_back("$HANDSEED " + headerValue(d_, "$HANDSEED") + " 不大于文件中已用的句柄 " +
+                          formatHandle(maxHandle_) + "：新句柄从 " +
+                          formatHandle(maxHandle_ + 1) + " 开始");
+  }
+
   Tags tags(Range r) const {
     Tags out;
     out.reserve(r.size());
@@ -289,13 +295,13 @@ class Loader {
           break;
       }
     }
-    b.isLayout = startsWithIgnoreCase(b.name, "*Model_Space") ||
-                 startsWithIgnoreCase(b.name, "*Paper_Space");
+    b.isLayout = ascii::startsWithIgnoreCase(b.name, "*Model_Space") ||
+                 ascii::startsWithIgnoreCase(b.name, "*Paper_Space");
   }
 
   BlockPtr layoutBlock(std::string_view name, std::string_view layoutName) {
     for (const auto& b : d_.blocks)
-      if (b->name.size() == name.size() && startsWithIgnoreCase(b->name, name)) return b;
+      if (ascii::equalsIgnoreCase(b->name, name)) return b;
     // R12 files may have no layout blocks; this one is never written as a BLOCK of its own.
     auto b = std::make_shared<Block>();
     b->name = std::string(name);

@@ -7,8 +7,9 @@
 #include "host/dxf/encoding.h"
 #include "host/dxf/entity_tags.h"
 #include "host/dxf/tag_writer.h"
-#include "platform/atomic_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 namespace vel::dxf {
 namespace {
@@ -19,13 +20,6 @@ bool ascii(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 class Writer {
@@ -164,7 +158,7 @@ class Writer {
   }
 
   bool isEntitiesLayout(const Block& b) const {
-    return sameName(b.name, "*Model_Space") || sameName(b.name, "*Paper_Space");
+    return ascii::equalsIgnoreCase(b.name, "*Model_Space") || ascii::equalsIgnoreCase(b.name, "*Paper_Space");
   }
 
   void blocks() {
@@ -189,7 +183,7 @@ class Writer {
       if (!isEntitiesLayout(*b)) continue;
       WriteContext ctx = ctx_;
       ctx.owner = ctx_.r2000 ? recordHandle(*b) : 0;
-      ctx.paperSpace = sameName(b->name, "*Paper_Space");
+      ctx.paperSpace = ascii::equalsIgnoreCase(b->name, "*Paper_Space");
       for (const auto& e : b->entities) entity(*e, ctx);
     }
   }

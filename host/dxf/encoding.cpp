@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/dxf/record_view.h"
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::dxf {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::dxf {
 

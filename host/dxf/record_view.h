@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "host/dxf/sections.h"
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::dxf {
 

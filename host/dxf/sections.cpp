@@ -2,7 +2,7 @@
 
 #include "host/dxf/dxf_failure.h"
 #include "host/dxf/values.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

@@ -5,7 +5,7 @@
 #include "host/dxf/encoding.h"
 #include "host/dxf/tag_writer.h"
 #include "host/dxf/values.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 

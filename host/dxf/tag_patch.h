@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::dxf {
 

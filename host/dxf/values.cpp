@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/dxf/dxf_failure.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

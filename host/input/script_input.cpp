@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/input/script_syntax.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/host_input.h"
 
 namespace vel::host {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -15,16 +15,17 @@
 #include <optional>
 #include <sstream>
 
-#include "host/model/host_state.h"
-#include "host/model/plot_devices.h"
+#include "host/drawing/model_index.h"
+#include "host/plot/plot_devices.h"
 #include "host/plot/device_config.h"
 #include "host/plot/plot_geometry.h"
 #include "host/plot/plot_renderer.h"
 #include "host/plot/plot_style_table.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
-#include "platform/pending_file.h"
-#include "platform/text.h"
+#include "vel/host.h"
+#include "vel/platform/pending_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/ascii.h"
 
 namespace vel::host {
 namespace {
@@ -18,13 +19,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
 }
 
 // Numbers separated by blanks or an "x" between them ("210 x 297", "5 5 5 5").
@@ -65,7 +59,7 @@ class Parser {
       line = trim(line);
       if (line.empty()) continue;
       if (line.front() == '[') {
-        if (lower(line) != "[paper]") bad("unknown section " + std::string(line));
+        if (ascii::toLower(line) != "[paper]") bad("unknown section " + std::string(line));
         if (paper) checkPaper(*paper);
         d.papers.emplace_back();
         paper = &d.papers.back();
@@ -73,7 +67,7 @@ class Parser {
       }
       std::size_t eq = line.find('=');
       if (eq == std::string_view::npos) bad("expected key = value");
-      std::string key = lower(trim(line.substr(0, eq)));
+      std::string key = ascii::toLower(trim(line.substr(0, eq)));
       std::string_view value = trim(line.substr(eq + 1));
       if (paper)
         paperKey(*paper, key, value);
@@ -100,7 +94,7 @@ class Parser {
     if (key == "name") {
       d.name = value;
     } else if (key == "driver") {
-      std::string v = lower(value);
+      std::string v = ascii::toLower(value);
       if (v == "pdf")
         d.driver = DeviceDriver::Pdf;
       else if (v == "ps" || v == "postscript")

@@ -3,7 +3,7 @@
 // Pure arithmetic, so that the page geometry is tested without drawing anything.
 #pragma once
 
-#include "host/model/geometry.h"
+#include "host/drawing/geometry.h"
 
 namespace vel::host {
 

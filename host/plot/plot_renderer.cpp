@@ -10,11 +10,11 @@
 #include <mutex>
 #include <numbers>
 
-#include "host/model/text_content.h"
-#include "host/model/text_metrics.h"
-#include "host/model/text_placement.h"
+#include "host/drawing/text_content.h"
+#include "host/drawing/text_metrics.h"
+#include "host/drawing/text_placement.h"
 #include "host/plot/plot_style_table.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "host/model/drawing.h"
-#include "host/model/geometry.h"
+#include "host/drawing/drawing.h"
+#include "host/drawing/geometry.h"
 
 namespace vel::host {
 

@@ -7,8 +7,8 @@
 
 #include "host/plot/plot_style_table.h"
 #include "host/plot/plot_style_table_format.h"
-#include "platform/atomic_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -8,7 +8,8 @@
 #include <map>
 
 #include "host/dxf/values.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "vel/platform/ascii.h"
 
 namespace vel::host {
 namespace {
@@ -63,9 +64,7 @@ class Reader {
 
   bool boolean(const PlotStyleTextNode& n) const {
     requireValue(n);
-    std::string v(n.value);
-    std::transform(v.begin(), v.end(), v.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string v = ascii::toUpper(n.value);
     if (v == "TRUE") return true;
     if (v == "FALSE") return false;
     fail(n, u"的值应为 TRUE 或 FALSE: “" + fromUtf8(n.value) + u"”");

@@ -1,6 +1,6 @@
 #include "host/plot/plot_style_table_text.h"
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/host.h"
 
 namespace vel::host {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/automation.h"
 
 namespace vel::host {

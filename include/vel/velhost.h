@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "vel/host.h"
 #include "vel/host_input.h"
@@ -17,5 +18,9 @@ VEL_API void registerAutomationClass();
 // every request is cancelled.
 VEL_API void setInputSource(std::shared_ptr<InputSource> source);
 VEL_API std::shared_ptr<InputSource> inputSource();
+
+// What the host repaired while reading the document's drawing (a stale handle seed, ...), one
+// sentence each; empty for a drawing it made itself, or for a document that is not the host's.
+VEL_API std::vector<Text> drawingWarnings(const std::shared_ptr<acad::AcadDocument>& document);
 
 }  // namespace vel::host

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "kernel_fixture.h"
-#include "pdf/pdf_classes.h"
+#include "vel/pdf_classes.h"
 #include "pdf_tools.h"
-#include "platform/clock.h"
-#include "platform/event_pump.h"
-#include "platform/raster_picture.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/event_pump.h"
+#include "vel/platform/raster_picture.h"
 
 namespace vel::testing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "platform/message_box.h"
-#include "platform/text.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
 
 namespace vel::core {

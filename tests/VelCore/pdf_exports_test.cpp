@@ -5,7 +5,7 @@
 #include <set>
 
 #include "kernel_fixture.h"
-#include "pdf/pdf_classes.h"
+#include "vel/pdf_classes.h"
 #include "pdf/sample_pdfs.h"
 #include "vel/pdf_automation.h"
 

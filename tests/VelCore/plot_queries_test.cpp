@@ -1,5 +1,5 @@
 // The device, style and paper queries through the kernel's exports on the real host.
-#include "host/model/plot_devices.h"
+#include "host/plot/plot_devices.h"
 #include "kernel_fixture.h"
 
 namespace vel::testing {

@@ -4,8 +4,8 @@
 
 #include "VelMain/terminal_picture.h"
 #include "kernel_fixture.h"
-#include "platform/clock.h"
-#include "platform/raster_picture.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/raster_picture.h"
 
 namespace vel::testing {
 namespace {

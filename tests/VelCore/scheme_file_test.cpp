@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/atomic_file.h"
-#include "platform/text.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
 #include "vel/velcore.h"
+#include "scratch_folder.h"
 
 namespace vel::core {
 namespace {
@@ -63,10 +64,7 @@ const std::string kShippedFile =
 class SchemeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velora-schemes-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velora-schemes");
   }
   void TearDown() override { fs::remove_all(dir); }
   AnsiText at(const char* name) { return (dir / name).string(); }

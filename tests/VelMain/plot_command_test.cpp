@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "kernel_fixture.h"
-#include "pdf/pdf_classes.h"
+#include "vel/pdf_classes.h"
 #include "pdf_tools.h"
 
 namespace vel::testing {

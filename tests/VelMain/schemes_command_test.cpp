@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
+#include "scratch_folder.h"
 
 namespace vel::app {
 namespace {
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 class SchemesCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("velora-schemes-cmd-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velora-schemes-cmd");
     file = (dir / "PlotSet.xml").string();
     fs::copy_file(fs::path(VEL_SOURCE_DIR) / "examples/Date/PlotSet.xml", file,
                   fs::copy_options::overwrite_existing);

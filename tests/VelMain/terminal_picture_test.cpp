@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

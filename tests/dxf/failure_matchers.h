@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/host.h"
 
 namespace vel::dxf::test {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "vel/platform/atomic_file.h"
 
 namespace vel::dxf::test {
 

@@ -147,6 +147,19 @@ TEST(Reader, RefusesDamagedEntities) {
         << c.note;
 }
 
+TEST(Reader, WarnsOfAHandleSeedBelowTheHandlesInUse) {
+  // The seed (100) lies below a handle in use (1A0): the drawing loads, new handles start above
+  // the highest one, and the repair is reported.
+  Drawing d = readDxf(withEntities("0\nLINE\n5\n1A0\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"),
+                      "seed.dxf");
+  ASSERT_EQ(d.warnings.size(), 1u);
+  EXPECT_EQ(d.warnings[0], "$HANDSEED 100 不大于文件中已用的句柄 1A0：新句柄从 1A1 开始");
+  EXPECT_EQ(allocateHandle(d), 0x1A1u);
+
+  Drawing sound = readDxf(withEntities("0\nLINE\n5\n20\n8\n0\n"), "sound.dxf");
+  EXPECT_TRUE(sound.warnings.empty());
+}
+
 TEST(Reader, ArraysAndAttributesOfAReference) {
   Drawing d = readDxf(
       withEntities("0\nINSERT\n5\n20\n66\n1\n2\nF\n10\n1\n20\n2\n70\n3\n71\n2\n44\n10\n45\n20\n"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf/failure_matchers.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

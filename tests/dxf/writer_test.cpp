@@ -8,6 +8,7 @@
 #include "dxf/fixtures.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/tags.h"
+#include "scratch_folder.h"
 
 namespace vel::dxf {
 namespace {
@@ -120,8 +121,7 @@ TEST(Writer, KeepsTheCodePageAndEscapesWhatItCannotHold) {
 }
 
 TEST(Writer, WritesFilesWhole) {
-  auto dir = std::filesystem::temp_directory_path() / "vel_dxf_writer_test";
-  std::filesystem::create_directories(dir);
+  auto dir = vel::testing::makeScratchFolder("vel_dxf_writer_test");
   auto path = (dir / "图纸.dxf").string();
   Drawing d = readDxf(fixture("frames_r2018_utf8.dxf"), "f.dxf");
   writeDxfFile(d, path);

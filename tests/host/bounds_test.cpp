@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "host/model/entity_bounds.h"
-#include "host/model/entity_edit.h"
+#include "host/drawing/entity_bounds.h"
+#include "host/drawing/entity_edit.h"
 #include "host_fixture.h"
 
 namespace vel::host {

@@ -1,4 +1,4 @@
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 #include <gtest/gtest.h>
 

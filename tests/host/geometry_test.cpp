@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "host/model/geometry.h"
-#include "host/model/spatial_index.h"
+#include "host/drawing/geometry.h"
+#include "host/drawing/spatial_index.h"
 
 namespace vel::host {
 namespace {

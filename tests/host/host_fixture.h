@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host/model/drawing.h"
+#include "host/drawing/drawing.h"
 
 namespace vel::host::testing {
 

@@ -5,12 +5,13 @@
 #include <fstream>
 
 #include "failure_of.h"
-#include "host/model/document_loader.h"
+#include "host/dxf/dxf_writer.h"
 #include "host_fixture.h"
-#include "platform/desktop_windows.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velhost.h"
+#include "scratch_folder.h"
 
 namespace vel::host {
 namespace {
@@ -97,10 +98,7 @@ class Host : public ::testing::Test {
     input = std::make_shared<QueuedInput>();
     setInputSource(input);
     app = as<AcadApplication>(createObject(u"AutoCAD.Application"));
-    folder = std::filesystem::temp_directory_path() /
-             ("velhost-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
+    folder = vel::testing::makeScratchFolder("velhost");
   }
   void TearDown() override {
     try {
@@ -111,14 +109,11 @@ class Host : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  // Opens the sample drawing through the loader hook, as Documents.Open would open a file.
+  // Opens the sample drawing from a file, as a user would.
   std::shared_ptr<AcadDocument> openSample() {
     auto path = folder / "sample.dxf";
-    std::ofstream(path) << "0\nSECTION\n";
-    auto previous = setDrawingLoader([](const std::string&) { return sampleDrawing(); });
-    auto doc = app->Documents()->Open(fromUtf8(path.string()));
-    setDrawingLoader(previous);
-    return doc;
+    dxf::writeDxfFile(sampleDrawing(), path.string());
+    return app->Documents()->Open(fromUtf8(path.string()));
   }
 
   std::shared_ptr<QueuedInput> input;
@@ -217,6 +212,20 @@ TEST_F(Host, OpenedDocumentShowsItsEntitiesAndBlocks) {
   EXPECT_EQ(userBlocks, (std::vector<Text>{u"TK-A3", u"*U7"}));
   EXPECT_EQ(failureOf([&] { blocks->Item(u"NOPE"); }).number(), herr::kKeyNotFound);
   EXPECT_EQ(failureOf([&] { blocks->Add({0, 0, 0}, u"tk-a3"); }).number(), herr::kDuplicateKey);
+}
+
+TEST_F(Host, ADocumentTellsWhatTheReaderRepaired) {
+  EXPECT_TRUE(drawingWarnings(openSample()).empty());
+
+  auto path = folder / "stale.dxf";
+  std::ofstream(path) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n10\n"
+                         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2F\n8\n0\n0\nENDSEC\n"
+                         "0\nEOF\n";
+  auto doc = app->Documents()->Open(fromUtf8(path.string()));
+  auto warnings = drawingWarnings(doc);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(u"新句柄从 30 开始"), Text::npos) << toUtf8(warnings[0]);
+  EXPECT_TRUE(drawingWarnings(nullptr).empty());
 }
 
 TEST_F(Host, AddedEntitiesGetFreshHandlesAndAttributes) {

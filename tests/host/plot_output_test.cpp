@@ -11,10 +11,11 @@
 #include <string>
 
 #include "pdf_tools.h"
-#include "platform/desktop_windows.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/velhost.h"
+#include "scratch_folder.h"
 
 namespace vel::host {
 namespace {
@@ -84,10 +85,7 @@ class PlotOutput : public ::testing::Test {
     setDesktopWindows(makeInMemoryDesktop());
     registerAutomationClass();
     app = as<AcadApplication>(createObject(u"AutoCAD.Application"));
-    folder = fs::temp_directory_path() /
-             ("velplot-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
+    folder = vel::testing::makeScratchFolder("velplot");
   }
   void TearDown() override {
     try {

@@ -12,8 +12,9 @@
 
 #include "failure_of.h"
 #include "host/plot/aci_palette.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "scratch_folder.h"
 
 namespace vel::host {
 namespace {
@@ -61,10 +62,7 @@ void setU32(std::string& bytes, std::size_t at, std::uint32_t v) {
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velora-styles-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velora-styles");
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
-#include "host/model/selection_filter.h"
-#include "host/model/wildcard.h"
+#include "host/drawing/selection_filter.h"
+#include "host/drawing/wildcard.h"
 #include "vel/host.h"
 
 namespace vel::host {

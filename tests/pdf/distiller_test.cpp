@@ -9,7 +9,8 @@
 
 #include "pdf/distiller.h"
 #include "pdf/sample_pdfs.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "scratch_folder.h"
 
 namespace vel::pdf {
 namespace {
@@ -31,10 +32,7 @@ constexpr const char* kHelveticaPage =
 class DistillerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velpdf-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velpdf");
   }
   void TearDown() override { fs::remove_all(dir); }
 

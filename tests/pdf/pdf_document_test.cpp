@@ -10,7 +10,8 @@
 #include <fstream>
 
 #include "pdf/sample_pdfs.h"
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "scratch_folder.h"
 
 namespace vel::pdf {
 namespace {
@@ -21,10 +22,7 @@ using namespace vel::testing;
 class PdfDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velpdfdoc-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velpdfdoc");
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -4,11 +4,12 @@
 
 #include <filesystem>
 
-#include "pdf/pdf_classes.h"
+#include "vel/pdf_classes.h"
 #include "pdf/sample_pdfs.h"
-#include "platform/object_registry.h"
-#include "platform/text.h"
+#include "vel/platform/object_registry.h"
+#include "vel/platform/text.h"
 #include "vel/pdf_automation.h"
+#include "scratch_folder.h"
 
 namespace vel::pdf {
 namespace {
@@ -20,8 +21,7 @@ class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerPdfClasses();
-    dir = fs::temp_directory_path() / ("velviewer-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    dir = vel::testing::makeScratchFolder("velviewer");
     writeSamplePdf(dir / "plan.pdf", {{kA4Short, kA4Long, "a"}});
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -1,5 +1,5 @@
 // Automation dates from calendar parts, second counts between them, and the replaceable clock.
-#include "platform/clock.h"
+#include "vel/platform/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop_windows.h"
+#include "vel/platform/desktop_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/event_pump.h"
+#include "vel/platform/event_pump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/object_registry.h"
+#include "vel/platform/object_registry.h"
 
 #include <gtest/gtest.h>
 

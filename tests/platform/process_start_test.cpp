@@ -1,4 +1,4 @@
-#include "platform/process_start.h"
+#include "vel/platform/process_start.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,14 +6,14 @@
 
 #include <filesystem>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "scratch_folder.h"
 
 namespace vel {
 namespace {
 
 TEST(StartProgram, TheRestOfTheLineIsOneArgument) {
-  auto dir = std::filesystem::temp_directory_path() / ("velora-start-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  auto dir = vel::testing::makeScratchFolder("velora-start");
   auto file = dir / "a name with blanks";
   pid_t pid = startProgram(u"touch " + fromUtf8(file.string()), window_style::kMinimizedFocus);
   ASSERT_GT(pid, 0);

@@ -1,6 +1,6 @@
 // The in-memory picture box: the kernel's progress bar and notice painted into real pixels with
 // the real font, the sixteen draw modes, and the picture saved as a PNG and read back.
-#include "platform/raster_picture.h"
+#include "vel/platform/raster_picture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "vel/platform/text.h"
+#include "scratch_folder.h"
 
 namespace vel {
 namespace {
@@ -231,9 +232,7 @@ TEST(RasterPictureTest, LinesStackByTheLineHeight) {
 }
 
 TEST(RasterPictureTest, PngReadsBackPixelForPixel) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("vel_raster_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = vel::testing::makeScratchFolder("vel_raster");
   RasterPicture p(90, 18);
   paintBar(p, 48);
   const auto file = dir / "进度.png";

@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "vel/platform/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,205 @@
+// Named selection sets and the pick-first set: selecting model-space entities by window,
+// crossing, all or on screen, through the selection filters.
+#include <algorithm>
+
+#include "host/automation/host_state.h"
+#include "host/drawing/selection_filter.h"
+#include "vel/platform/text.h"
+#include "vel/velhost.h"
+
+namespace vel::host {
+namespace {
+
+using namespace acad;
+
+constexpr Long kWindow = 0, kCrossing = 1, kLast = 4, kAll = 5;
+
+FilterSubject subjectOf(const Entity& e) {
+  FilterSubject s;
+  s.type = fromUtf8(e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type);
+  s.layer = fromUtf8(e.layer);
+  s.linetype = fromUtf8(e.linetype);
+  s.color = e.color.aci;
+  s.layout = u"Model";
+  std::visit(
+      [&](const auto& d) {
+        using T = std::decay_t<decltype(d)>;
+        if constexpr (std::is_base_of_v<TextData, T>) {
+          s.text = fromUtf8(d.text);
+          s.style = fromUtf8(d.style);
+        }
+        if constexpr (std::is_same_v<T, AttDef> || std::is_same_v<T, Attrib>)
+          s.name = fromUtf8(d.tag);
+        if constexpr (std::is_same_v<T, MText>) {
+          s.text = fromUtf8(d.text);
+          s.style = fromUtf8(d.style);
+        }
+        if constexpr (std::is_same_v<T, Insert>) {
+          s.name = fromUtf8(d.name);
+          s.attributesFollow = !d.attributes.empty();
+        }
+        if constexpr (std::is_same_v<T, Dimension>) s.name = fromUtf8(d.blockName);
+        if constexpr (std::is_same_v<T, Hatch>) s.name = fromUtf8(d.pattern);
+      },
+      e.data);
+  return s;
+}
+
+class SelectionSetObj : public AcadSelectionSet {
+ public:
+  SelectionSetObj(DocRef doc, std::shared_ptr<SelectionState> state)
+      : doc_(std::move(doc)), state_(std::move(state)) {}
+
+  Text Name() override { return check(), state_->name; }
+  Long Count() override { return check(), static_cast<Long>(live().size()); }
+  EntityRef Item(Long index) override {
+    check();
+    const auto& items = live();
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+      fail(herr::kInvalidInput, u"选择集序号超出范围");
+    return makeEntityObject(doc_, items[index]);
+  }
+
+  void Select(Long mode, const std::optional<Point3>& corner1, const std::optional<Point3>& corner2,
+              const Variant& filterTypes, const Variant& filterValues) override {
+    check();
+    auto filter = SelectionFilter::parse(filterTypes, filterValues);
+    if (mode == kAll) return addMatching(all(), filter);
+    if (mode == kLast) {
+      const auto& m = doc_->modelIndex();
+      if (!m.entities.empty()) addMatching({m.entities.back()}, filter);
+      return;
+    }
+    if (mode != kWindow && mode != kCrossing)
+      fail(herr::kInvalidInput, u"不支持的选择方式：" + fromUtf8(std::to_string(mode)));
+    if (!corner1 || !corner2) fail(herr::kInvalidInput, u"窗口选择需要两个角点");
+    addMatching(inWindow(*corner1, *corner2, mode == kCrossing), filter);
+  }
+
+  void SelectOnScreen(const Variant& filterTypes, const Variant& filterValues) override {
+    check();
+    auto filter = SelectionFilter::parse(filterTypes, filterValues);
+    SelectionAnswer answer = inputSource()->selectOnScreen(u"选择对象：");
+    switch (answer.kind) {
+      case SelectionAnswer::Kind::Cancel:
+        fail(herr::kUserCancelled, u"用户取消了选择");
+      case SelectionAnswer::Kind::All:
+        return addMatching(all(), filter);
+      case SelectionAnswer::Kind::Window:
+      case SelectionAnswer::Kind::Crossing:
+        return addMatching(inWindow(answer.corner1, answer.corner2,
+                                    answer.kind == SelectionAnswer::Kind::Crossing),
+                           filter);
+      case SelectionAnswer::Kind::Handles: {
+        std::vector<EntityPtr> found;
+        for (const auto& h : answer.handles) {
+          auto handle = parseHandle(toUtf8(h));
+          if (EntityPtr e = handle ? findModelEntity(*doc_, *handle) : nullptr) found.push_back(e);
+        }
+        return addMatching(found, filter);
+      }
+    }
+  }
+
+  void AddItems(const std::vector<EntityRef>& entities) override {
+    check();
+    std::vector<EntityPtr> found;
+    for (const auto& ref : entities) {
+      EntityPtr e = entityOf(ref);
+      if (!e) fail(herr::kInvalidInput, u"不是本文档的对象");
+      found.push_back(e);
+    }
+    addMatching(found, SelectionFilter{});
+  }
+  void Clear() override {
+    check();
+    state_->items.clear();
+  }
+  void Delete() override {
+    check();
+    if (state_ == doc_->pickfirst) fail(herr::kInvalidInput, u"不能删除预选集");
+    std::erase(doc_->selectionSets, state_);
+    state_->deleted = true;
+    state_->items.clear();
+  }
+
+ private:
+  void check() const {
+    doc_->check();
+    if (state_->deleted) fail(herr::kDisconnected, u"选择集已删除：" + state_->name);
+  }
+  // Entities deleted since they were selected drop out of the set.
+  const std::vector<EntityPtr>& live() {
+    std::erase_if(state_->items, [&](const EntityPtr& e) { return doc_->deleted.count(e.get()); });
+    return state_->items;
+  }
+  std::vector<EntityPtr> all() { return doc_->modelIndex().entities; }
+  std::vector<EntityPtr> inWindow(const Point3& a, const Point3& b, bool crossing) {
+    Box3 w;
+    w.add(toVec(a));
+    w.add(toVec(b));
+    const ModelIndex& m = doc_->modelIndex();
+    std::vector<EntityPtr> out;
+    for (std::uint32_t id : m.index.query(w)) {
+      if (crossing || w.contains(*m.boxes[id])) out.push_back(m.entities[id]);
+    }
+    return out;
+  }
+  void addMatching(const std::vector<EntityPtr>& candidates, const SelectionFilter& filter) {
+    for (const auto& e : candidates) {
+      if (doc_->deleted.count(e.get()) || !filter.matches(subjectOf(*e))) continue;
+      if (std::find(state_->items.begin(), state_->items.end(), e) == state_->items.end())
+        state_->items.push_back(e);
+    }
+  }
+
+  DocRef doc_;
+  std::shared_ptr<SelectionState> state_;
+};
+
+class SelectionSetsObj : public AcadSelectionSets {
+ public:
+  explicit SelectionSetsObj(DocRef doc) : doc_(std::move(doc)) {}
+  Long Count() override {
+    doc_->check();
+    return static_cast<Long>(doc_->selectionSets.size());
+  }
+  std::shared_ptr<AcadSelectionSet> Item(const Text& name) override {
+    doc_->check();
+    for (const auto& s : doc_->selectionSets)
+      if (equalsIgnoreCase(s->name, name)) return makeSelectionSet(doc_, s);
+    fail(herr::kKeyNotFound, u"没有这个选择集：" + name);
+  }
+  std::shared_ptr<AcadSelectionSet> Item(Long index) override {
+    doc_->check();
+    if (index < 0 || index >= Count()) fail(herr::kInvalidInput, u"选择集序号超出范围");
+    return makeSelectionSet(doc_, doc_->selectionSets[index]);
+  }
+  std::shared_ptr<AcadSelectionSet> Add(const Text& name) override {
+    doc_->check();
+    if (trimSpaces(name).empty()) fail(herr::kInvalidInput, u"选择集名称不能为空");
+    for (const auto& s : doc_->selectionSets)
+      if (equalsIgnoreCase(s->name, name)) fail(herr::kDuplicateKey, u"选择集已存在：" + name);
+    auto state = std::make_shared<SelectionState>();
+    state->name = name;
+    doc_->selectionSets.push_back(state);
+    return makeSelectionSet(doc_, state);
+  }
+
+ private:
+  DocRef doc_;
+};
+
+}  // namespace
+
+std::shared_ptr<AcadSelectionSets> makeSelectionSets(const DocRef& doc) {
+  return std::make_shared<SelectionSetsObj>(doc);
+}
+
+std::shared_ptr<AcadSelectionSet> makeSelectionSet(const DocRef& doc,
+                                                   std::shared_ptr<SelectionState> state) {
+  if (state == doc->pickfirst && state->name.empty()) state->name = u"PICKFIRST";
+  return std::make_shared<SelectionSetObj>(doc, std::move(state));
+}
+
+}  // namespace vel::host

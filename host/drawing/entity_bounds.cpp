@@ -1,0 +1,229 @@
+#include "host/drawing/entity_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/drawing/text_content.h"
+#include "host/drawing/text_placement.h"
+#include "vel/platform/text.h"
+
+namespace vel::host {
+namespace {
+
+constexpr int kMaxNesting = 32;  // blocks that (wrongly) contain themselves stop here
+constexpr double kLineSpacing = 5.0 / 3.0;
+
+class Boxer {
+ public:
+  Boxer(const Drawing& d, TextMeasurer& m, BoxBuilder& b) : d_(d), m_(m), b_(b) {}
+
+  void entity(const Entity& e, int depth) {
+    std::visit([&](const auto& data) { shape(data, depth); }, e.data);
+  }
+
+ private:
+  std::string fontOf(const std::string& styleName) const {
+    const TextStyle* s = findTextStyle(d_, styleName);
+    return s ? s->fontFile : std::string();
+  }
+
+  void shape(const Line& l, int) {
+    b_.point(l.start);
+    b_.point(l.end);
+  }
+  void shape(const Circle& c, int) {
+    b_.ellipticArc(c.center, {c.radius, 0, 0}, {0, c.radius, 0}, 0, 2 * std::numbers::pi);
+  }
+  void shape(const Arc& a, int) {
+    double s = degToRad(a.startAngle), e = degToRad(a.endAngle);
+    while (e <= s) e += 2 * std::numbers::pi;
+    b_.ellipticArc(a.center, {a.radius, 0, 0}, {0, a.radius, 0}, s, e);
+  }
+  void shape(const Ellipse& el, int) {
+    Vec3 u = el.majorAxis;
+    Vec3 v{-u.y * el.ratio, u.x * el.ratio, 0};
+    double s = el.startParam, e = el.endParam;
+    while (e <= s) e += 2 * std::numbers::pi;
+    b_.ellipticArc(el.center, u, v, s, e);
+  }
+  void widths(const Vec3& p, double width) {
+    double h = width / 2;
+    if (h <= 0) return;
+    for (double sx : {-h, h})
+      for (double sy : {-h, h}) b_.point({p.x + sx, p.y + sy, p.z});
+  }
+  void shape(const LwPolyline& pl, int) {
+    const auto& v = pl.vertices;
+    auto at = [&](size_t i) { return Vec3{v[i].x, v[i].y, pl.elevation}; };
+    for (size_t i = 0; i < v.size(); ++i) {
+      b_.point(at(i));
+      double w = pl.constantWidth.value_or(std::max(v[i].startWidth, v[i].endWidth));
+      widths(at(i), w);
+      if (i + 1 < v.size())
+        b_.bulgeSegment(at(i), at(i + 1), v[i].bulge);
+      else if (pl.closed && v.size() > 1)
+        b_.bulgeSegment(at(i), at(0), v[i].bulge);
+    }
+  }
+  void shape(const Polyline& pl, int) {
+    const auto& v = pl.vertices;
+    bool flat = !(pl.flags & (8 | 16 | 64));
+    for (size_t i = 0; i < v.size(); ++i) {
+      b_.point(v[i].point);
+      if (!flat) continue;
+      widths(v[i].point, std::max({v[i].startWidth, v[i].endWidth}));
+      if (i + 1 < v.size())
+        b_.bulgeSegment(v[i].point, v[i + 1].point, v[i].bulge);
+      else if (pl.closed() && v.size() > 1)
+        b_.bulgeSegment(v[i].point, v[0].point, v[i].bulge);
+    }
+  }
+  void shape(const Spline& s, int) {
+    for (const auto& p : s.controlPoints) b_.point(p);
+    for (const auto& p : s.fitPoints) b_.point(p);
+  }
+
+  void text(const TextData& t, const Text& shown) {
+    if (shown.empty()) return;
+    TextInk ink = m_.measure(fontOf(t.style), shown);
+    if (!ink.hasInk) return;
+    Affine place = textGlyphMap(t, ink.advance, ink.descent);
+    for (double x : {ink.minX, ink.maxX})
+      for (double y : {ink.minY, ink.maxY}) b_.point(place.apply({x, y, 0}));
+  }
+
+  void shape(const SingleText& t, int) { text(t, plainSingleLine(fromUtf8(t.text))); }
+  void shape(const Attrib& a, int) {
+    if (!a.invisible()) text(a, plainSingleLine(fromUtf8(a.text)));
+  }
+  void shape(const AttDef& a, int) { text(a, fromUtf8(a.tag)); }
+
+  void shape(const MText& t, int) {
+    auto lines = plainMTextLines(fromUtf8(t.text));
+    std::string font = fontOf(t.style);
+    const TextStyle* style = findTextStyle(d_, t.style);
+    double wf = style && style->widthFactor > 0 ? style->widthFactor : 1;
+    double h = t.height, widest = 0;
+    size_t count = 0;
+    for (const auto& line : lines) {
+      TextInk ink = m_.measure(font, line);
+      double w = std::max(ink.advance, ink.hasInk ? ink.maxX : 0.0) * h * wf;
+      size_t wrapped = 1;
+      if (t.width > 0 && w > t.width) {
+        wrapped = static_cast<size_t>(std::ceil(w / t.width));
+        w = t.width;
+      }
+      widest = std::max(widest, w);
+      count += wrapped;
+    }
+    if (widest <= 0) return;
+    double height = h + (count - 1) * h * kLineSpacing * t.lineSpacing;
+    int col = (std::clamp(t.attachment, 1, 9) - 1) % 3,
+        row = (std::clamp(t.attachment, 1, 9) - 1) / 3;
+    double x0 = -col * widest / 2, y1 = row == 0 ? 0 : row == 1 ? height / 2 : height;
+    double rotation =
+        t.direction ? std::atan2(t.direction->y, t.direction->x) : degToRad(t.rotation);
+    Affine place = Affine::rotate(rotation).then(Affine::translate(t.insert));
+    for (double x : {x0, x0 + widest})
+      for (double y : {y1 - height, y1}) b_.point(place.apply({x, y, 0}));
+  }
+
+  void blockContents(const Block& block, const Affine& toParent, int depth) {
+    if (depth >= kMaxNesting) return;
+    Affine saved = b_.map();
+    b_.setMap(toParent.then(saved));
+    for (const auto& e : block.entities) {
+      if (e->invisible || std::holds_alternative<AttDef>(e->data)) continue;
+      entity(*e, depth + 1);
+    }
+    b_.setMap(saved);
+  }
+
+  void shape(const Insert& ins, int depth) {
+    if (BlockPtr block = findBlock(d_, ins.name)) {
+      double r = degToRad(ins.rotation);
+      int cols = std::max(ins.columns, 1), rows = std::max(ins.rows, 1);
+      for (int c : {0, cols - 1}) {
+        for (int rw : {0, rows - 1}) {
+          Affine m = Affine::translate({-block->base.x, -block->base.y, -block->base.z})
+                         .then(Affine::scale(ins.xScale, ins.yScale, ins.zScale))
+                         .then(Affine::translate({c * ins.columnSpacing, rw * ins.rowSpacing, 0}))
+                         .then(Affine::rotate(r))
+                         .then(Affine::translate(ins.insert));
+          blockContents(*block, m, depth);
+        }
+      }
+    }
+    for (const auto& a : ins.attributes) {
+      if (!a->invisible) entity(*a, depth + 1);
+    }
+  }
+
+  void shape(const Solid& s, int) {
+    for (const auto& p : s.corners) b_.point(p);
+  }
+  void shape(const Hatch& h, int) {
+    for (const auto& path : h.paths) {
+      if (path.isPolyline()) {
+        const auto& v = path.vertices;
+        for (size_t i = 0; i < v.size(); ++i) {
+          Vec3 p{v[i].x, v[i].y, h.elevation};
+          b_.point(p);
+          size_t next = i + 1 < v.size() ? i + 1 : 0;
+          if (next != i && (next != 0 || path.closed))
+            b_.bulgeSegment(p, {v[next].x, v[next].y, h.elevation}, v[i].bulge);
+        }
+        continue;
+      }
+      for (const auto& e : path.edges) edge(e);
+    }
+  }
+  void edge(const HatchEdge& e) {
+    double s = e.startAngle, en = e.endAngle;
+    if (!e.counterClockwise) std::tie(s, en) = std::pair(-en, -s);
+    double t0 = degToRad(s), t1 = degToRad(en);
+    while (t1 <= t0) t1 += 2 * std::numbers::pi;
+    switch (e.kind) {
+      case HatchEdge::Kind::Line:
+        b_.point(e.start);
+        b_.point(e.end);
+        break;
+      case HatchEdge::Kind::Arc:
+        b_.ellipticArc(e.center, {e.radius, 0, 0}, {0, e.radius, 0}, t0, t1);
+        break;
+      case HatchEdge::Kind::Ellipse:
+        b_.ellipticArc(e.center, e.majorAxis,
+                       {-e.majorAxis.y * e.ratio, e.majorAxis.x * e.ratio, 0}, t0, t1);
+        break;
+      case HatchEdge::Kind::Spline:
+        for (const auto& p : e.controlPoints) b_.point(p);
+        break;
+    }
+  }
+  void shape(const Point& p, int) { b_.point(p.position); }
+  void shape(const Dimension& dim, int depth) {
+    if (BlockPtr block = findBlock(d_, dim.blockName)) {
+      blockContents(*block, Affine{}, depth);
+    } else {
+      b_.point(dim.definitionPoint);
+      b_.point(dim.textMidpoint);
+    }
+  }
+  void shape(const Unknown&, int) {}
+
+  const Drawing& d_;
+  TextMeasurer& m_;
+  BoxBuilder& b_;
+};
+
+}  // namespace
+
+std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
+                                 TextMeasurer& measurer) {
+  BoxBuilder builder;
+  Boxer(drawing, measurer, builder).entity(entity, 0);
+  if (!builder.box().valid()) return std::nullopt;
+  return builder.box();
+}
+
+}  // namespace vel::host

@@ -1,0 +1,117 @@
+#include "host/drawing/entity_edit.h"
+
+namespace vel::host {
+namespace {
+
+struct Transformer {
+  Drawing& d;
+  const Similarity& s;
+  double k() const { return s.factor; }
+  void p(Vec3& v) { v = s.apply(v); }
+  void v2(double& x, double& y, double z = 0) {
+    Vec3 r = s.apply({x, y, z});
+    x = r.x;
+    y = r.y;
+  }
+  double elevation(double z) { return s.apply({0, 0, z}).z; }
+
+  bool operator()(Line& l) { return p(l.start), p(l.end), true; }
+  bool operator()(Circle& c) { return p(c.center), c.radius *= k(), true; }
+  bool operator()(Arc& a) { return p(a.center), a.radius *= k(), true; }
+  bool operator()(Ellipse& e) {
+    p(e.center);
+    e.majorAxis = {e.majorAxis.x * k(), e.majorAxis.y * k(), e.majorAxis.z * k()};
+    return true;
+  }
+  bool operator()(LwPolyline& pl) {
+    for (auto& v : pl.vertices) {
+      v2(v.x, v.y, pl.elevation);
+      v.startWidth *= k();
+      v.endWidth *= k();
+    }
+    if (pl.constantWidth) *pl.constantWidth *= k();
+    pl.elevation = elevation(pl.elevation);
+    return true;
+  }
+  bool operator()(Polyline& pl) {
+    for (auto& v : pl.vertices) {
+      p(v.point);
+      v.startWidth *= k();
+      v.endWidth *= k();
+      v.modified = true;
+    }
+    pl.defaultStartWidth *= k();
+    pl.defaultEndWidth *= k();
+    return true;
+  }
+  bool operator()(Spline& sp) {
+    for (auto& c : sp.controlPoints) p(c);
+    for (auto& f : sp.fitPoints) p(f);
+    return true;
+  }
+  bool text(TextData& t) {
+    p(t.insert);
+    if (t.alignment) p(*t.alignment);
+    t.height *= k();
+    return true;
+  }
+  bool operator()(SingleText& t) { return text(t); }
+  bool operator()(Attrib& t) { return text(t); }
+  bool operator()(AttDef& t) { return text(t); }
+  bool operator()(MText& t) {
+    p(t.insert);
+    t.height *= k();
+    t.width *= k();
+    return true;
+  }
+  bool operator()(Insert& ins) {
+    p(ins.insert);
+    ins.xScale *= k();
+    ins.yScale *= k();
+    ins.zScale *= k();
+    ins.columnSpacing *= k();
+    ins.rowSpacing *= k();
+    for (auto& a : ins.attributes) transformEntity(d, *a, s);
+    return true;
+  }
+  bool operator()(Solid& so) {
+    for (auto& c : so.corners) p(c);
+    return true;
+  }
+  bool operator()(Hatch& h) {
+    for (auto& path : h.paths) {
+      for (auto& v : path.vertices) v2(v.x, v.y, h.elevation);
+      for (auto& e : path.edges) {
+        p(e.start);
+        p(e.end);
+        p(e.center);
+        e.radius *= k();
+        e.majorAxis = {e.majorAxis.x * k(), e.majorAxis.y * k(), e.majorAxis.z * k()};
+        for (auto& c : e.controlPoints) p(c);
+      }
+    }
+    h.elevation = elevation(h.elevation);
+    return true;
+  }
+  bool operator()(Point& pt) { return p(pt.position), true; }
+  bool operator()(Dimension& dim) {
+    p(dim.definitionPoint);
+    p(dim.textMidpoint);
+    // The *D block belongs to this dimension alone: its graphics go along.
+    if (BlockPtr block = findBlock(d, dim.blockName); block && !block->isLayout) {
+      for (auto& e : block->entities) transformEntity(d, *e, s);
+    }
+    return true;
+  }
+  bool operator()(Unknown&) { return false; }
+};
+
+}  // namespace
+
+bool transformEntity(Drawing& drawing, Entity& entity, const Similarity& s) {
+  bool done = std::visit(Transformer{drawing, s}, entity.data);
+  if (done) entity.modified = true;
+  return done;
+}
+
+}  // namespace vel::host
