@@ -4,10 +4,15 @@ set(VEL_HOST_PLOT_SOURCES
   plot_style_table_file.cpp
   plot_style_table_format.cpp
   plot_style_table_text.cpp
+  cairo_backend.cpp
+  cairo_surfaces.cpp
   configured_devices.cpp
   device_config.cpp
   plot_geometry.cpp
-  plot_renderer.cpp
+  render_frontend.cpp
+  render_paths.cpp
+  render_pens.cpp
+  recording_backend.cpp
   png_file.cpp
   postscript_fonts.cpp
 )
