@@ -99,18 +99,18 @@ void CairoBackend::flush() {
 }
 
 void CairoBackend::append(const PaperPath& path) {
-  for (const PaperPath::Step& s : path.steps()) {
-    switch (s.verb) {
+  for (const PaperPath::Element& e : path.elements()) {
+    switch (e.verb) {
       case PaperPath::Verb::MoveTo:
-        cairo_move_to(cr_, s.point.x, s.point.y);
+        cairo_move_to(cr_, e.point.x, e.point.y);
         break;
       case PaperPath::Verb::LineTo:
-        cairo_line_to(cr_, s.point.x, s.point.y);
+        cairo_line_to(cr_, e.point.x, e.point.y);
         break;
       case PaperPath::Verb::ArcTo: {
         // The arc is built in its own plane, so that cairo flattens it as finely as its size on
         // the surface asks.
-        const PathArc& a = path.arc(s);
+        const PathArc& a = path.arc(e);
         cairo_save(cr_);
         cairo_matrix_t m = toCairo(a.toPaper);
         cairo_transform(cr_, &m);

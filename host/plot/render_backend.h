@@ -40,32 +40,32 @@ struct PathArc {
 class PaperPath {
  public:
   enum class Verb : std::uint8_t { MoveTo, LineTo, ArcTo, Close, NewSubPath };
-  struct Step {
+  struct Element {
     Verb verb;
     Vec3 point;             // MoveTo, LineTo
     std::uint32_t arc = 0;  // ArcTo: index into arcs()
   };
 
-  void moveTo(const Vec3& p) { steps_.push_back({Verb::MoveTo, p}); }
-  void lineTo(const Vec3& p) { steps_.push_back({Verb::LineTo, p}); }
+  void moveTo(const Vec3& p) { elements_.push_back({Verb::MoveTo, p}); }
+  void lineTo(const Vec3& p) { elements_.push_back({Verb::LineTo, p}); }
   void arcTo(const PathArc& a) {
-    steps_.push_back({Verb::ArcTo, {}, static_cast<std::uint32_t>(arcs_.size())});
+    elements_.push_back({Verb::ArcTo, {}, static_cast<std::uint32_t>(arcs_.size())});
     arcs_.push_back(a);
   }
-  void close() { steps_.push_back({Verb::Close, {}}); }
-  void newSubPath() { steps_.push_back({Verb::NewSubPath, {}}); }
+  void close() { elements_.push_back({Verb::Close, {}}); }
+  void newSubPath() { elements_.push_back({Verb::NewSubPath, {}}); }
   void clear() {
-    steps_.clear();
+    elements_.clear();
     arcs_.clear();
   }
 
-  bool empty() const { return steps_.empty(); }
-  const std::vector<Step>& steps() const { return steps_; }
+  bool empty() const { return elements_.empty(); }
+  const std::vector<Element>& elements() const { return elements_; }
   const std::vector<PathArc>& arcs() const { return arcs_; }
-  const PathArc& arc(const Step& s) const { return arcs_[s.arc]; }
+  const PathArc& arc(const Element& e) const { return arcs_[e.arc]; }
 
  private:
-  std::vector<Step> steps_;
+  std::vector<Element> elements_;
   std::vector<PathArc> arcs_;
 };
 
