@@ -47,7 +47,7 @@ class Frontend {
 
   Affine toPaper(const Affine& toWorld) const { return toWorld.then(s_.toPaper); }
 
-  // A fresh path for one entity; the backend copies what it keeps.
+  // One path reused from entity to entity: a backend takes what it needs during the call.
   PaperPath& newPath() {
     path_.clear();
     return path_;
@@ -127,16 +127,18 @@ class Frontend {
     bool wide = std::any_of(v.begin(), v.end(),
                             [](const Vertex& x) { return x.startWidth > 0 || x.endWidth > 0; });
     if (!wide) {
-      centreLine(newPath(), v, closed, m);
-      return out_.strokePath(path_);
+      PaperPath& path = newPath();
+      centreLine(path, v, closed, m);
+      return out_.strokePath(path);
     }
     bool constant = std::all_of(v.begin(), v.end(), [&](const Vertex& x) {
       return x.startWidth == v[0].startWidth && x.endWidth == v[0].startWidth;
     });
     if (constant) {
       // A band of even width is a stroke of that width: joins and arcs come out exact.
-      centreLine(newPath(), v, closed, m);
-      return out_.strokeBand(path_, std::max(v[0].startWidth * scaleOf(m), kThinnestLineMm));
+      PaperPath& path = newPath();
+      centreLine(path, v, closed, m);
+      return out_.strokeBand(path, std::max(v[0].startWidth * scaleOf(m), kThinnestLineMm));
     }
     // Tapering widths: each segment a filled band between its two widths.
     size_t segments = closed ? v.size() : v.size() - 1;
