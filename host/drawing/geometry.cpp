@@ -89,22 +89,28 @@ void BoxBuilder::ellipticArc(const Vec3& center, const Vec3& u, const Vec3& v, d
   }
 }
 
-void BoxBuilder::bulgeSegment(const Vec3& p, const Vec3& q, double bulge) {
+BulgeArc bulgeArc(const Vec3& p, const Vec3& q, double bulge) {
   double dx = q.x - p.x, dy = q.y - p.y;
-  double chord = std::hypot(dx, dy);
+  // The centre lies left of the chord for a counter-clockwise (positive) bulge.
+  double k = (1 - bulge * bulge) / (4 * bulge);
+  BulgeArc arc;
+  arc.center = {(p.x + q.x) / 2 - dy * k, (p.y + q.y) / 2 + dx * k, p.z};
+  arc.radius = std::hypot(p.x - arc.center.x, p.y - arc.center.y);
+  arc.startAngle = std::atan2(p.y - arc.center.y, p.x - arc.center.x);
+  arc.sweep = 4 * std::atan(bulge);
+  return arc;
+}
+
+void BoxBuilder::bulgeSegment(const Vec3& p, const Vec3& q, double bulge) {
+  double chord = std::hypot(q.x - p.x, q.y - p.y);
   if (std::abs(bulge) < 1e-12 || chord < 1e-12) {
     point(p);
     point(q);
     return;
   }
-  // The centre lies left of the chord for a counter-clockwise (positive) bulge.
-  double k = (1 - bulge * bulge) / (4 * bulge);
-  Vec3 center{(p.x + q.x) / 2 - dy * k, (p.y + q.y) / 2 + dx * k, p.z};
-  double r = std::hypot(p.x - center.x, p.y - center.y);
-  double start = std::atan2(p.y - center.y, p.x - center.x);
-  double sweep = 4 * std::atan(bulge);
-  double t0 = sweep > 0 ? start : start + sweep;
-  ellipticArc(center, {r, 0, 0}, {0, r, 0}, t0, t0 + std::abs(sweep));
+  BulgeArc arc = bulgeArc(p, q, bulge);
+  double t0 = arc.sweep > 0 ? arc.startAngle : arc.startAngle + arc.sweep;
+  ellipticArc(arc.center, {arc.radius, 0, 0}, {0, arc.radius, 0}, t0, t0 + std::abs(arc.sweep));
 }
 
 }  // namespace vel::host

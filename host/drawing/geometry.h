@@ -39,6 +39,17 @@ inline double degToRad(double deg) {
   return deg * std::numbers::pi / 180.0;
 }
 
+// The circular arc of a polyline segment from p to q with a bulge, the tangent of a quarter of
+// the sweep (positive counter-clockwise). Bounds and plots both take their arcs from here, so a
+// plotted arc stays inside the box the host reports. The bulge must not be 0, nor p equal q.
+struct BulgeArc {
+  Vec3 center;  // at p's elevation
+  double radius = 0;
+  double startAngle = 0;  // radians, where p lies
+  double sweep = 0;       // radians, signed as the bulge: q lies at startAngle + sweep
+};
+VEL_API BulgeArc bulgeArc(const Vec3& p, const Vec3& q, double bulge);
+
 // Collects a box in world coordinates from primitives given in local ones.
 class VEL_API BoxBuilder {
  public:

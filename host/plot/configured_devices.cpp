@@ -1,8 +1,5 @@
 // The plot devices of the devices folder, and the plotting itself: the layout's settings give the
 // window, paper, rotation, scale and style table; the device's driver gives the surface.
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -17,22 +14,21 @@
 
 #include "host/drawing/model_index.h"
 #include "host/plot/plot_devices.h"
+#include "host/plot/cairo_surfaces.h"
 #include "host/plot/device_config.h"
 #include "host/plot/plot_geometry.h"
-#include "host/plot/plot_renderer.h"
 #include "host/plot/plot_style_table.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
-#include "vel/host.h"
+#include "host/plot/render_frontend.h"
 #include "vel/platform/pending_file.h"
 #include "vel/platform/text.h"
+#include "vel/host.h"
 
 namespace vel::host {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kPointsPerMm = 72.0 / 25.4;
-constexpr double kMaxPixels = 30000;  // per side of a raster plot
 
 // Millimetres of paper per drawing unit for the host's standard scales (1:1 .. 1000:1).
 double standardScaleMm(int code) {
@@ -131,13 +127,6 @@ fs::path freeName(const fs::path& folder, const std::string& stem, const std::st
   throw Failure(f.number(), fromUtf8("无法写入打印文件 " + path.string() + "：") + f.description());
 }
 
-void checkSurface(cairo_surface_t* surface, const fs::path& path) {
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-    throw Failure(err::kPathFileAccess,
-                  fromUtf8("无法写入打印文件 " + path.string() + "：" +
-                           cairo_status_to_string(cairo_surface_status(surface))));
-}
-
 class ConfiguredDevices : public PlotDeviceCatalogue {
  public:
   explicit ConfiguredDevices(fs::path folder) : folder_(std::move(folder)) { load(); }
@@ -223,15 +212,20 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     } catch (const Failure& f) {
       cannotWritePlot(path, f);
     }
+    auto draw = [&](RenderBackend& backend) {
+      renderEntities(backend, *r.drawing, entities, settings);
+    };
     switch (kind) {
       case Output::Pdf:
-        vectorPlot(out->path(), paper, settings, *r.drawing, entities, copies, false);
+        writeVectorPlot(out->path(), VectorFormat::Pdf, paper.widthMm, paper.heightMm, copies,
+                        draw);
         break;
       case Output::PostScript:
-        vectorPlot(out->path(), paper, settings, *r.drawing, entities, copies, true);
+        writeVectorPlot(out->path(), VectorFormat::PostScript, paper.widthMm, paper.heightMm,
+                        copies, draw);
         break;
       case Output::Png:
-        rasterPlot(out->path(), paper, device.resolutionDpi, settings, *r.drawing, entities);
+        writeRasterPlot(out->path(), paper.widthMm, paper.heightMm, device.resolutionDpi, draw);
         break;
     }
     try {
@@ -307,57 +301,6 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     if (!r.drawingName.empty()) stem = toUtf8(r.drawingName);
     if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
     return {freeName(folder, stem + "-Model", ext), kind};
-  }
-
-  static void paint(cairo_t* cr, double unitsPerMm, const PaperConfig& paper,
-                    const RenderSettings& settings, const Drawing& drawing,
-                    const std::vector<const Entity*>& entities) {
-    cairo_scale(cr, unitsPerMm, unitsPerMm);
-    cairo_translate(cr, 0, paper.heightMm);
-    cairo_scale(cr, 1, -1);
-    renderEntities(cr, drawing, entities, settings);
-  }
-
-  static void vectorPlot(const fs::path& path, const PaperConfig& paper,
-                         const RenderSettings& settings, const Drawing& drawing,
-                         const std::vector<const Entity*>& entities, int copies, bool postscript) {
-    double w = paper.widthMm * kPointsPerMm, h = paper.heightMm * kPointsPerMm;
-    cairo_surface_t* surface = postscript ? cairo_ps_surface_create(path.c_str(), w, h)
-                                          : cairo_pdf_surface_create(path.c_str(), w, h);
-    checkSurface(surface, path);
-    if (!postscript) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Velora");
-    cairo_t* cr = cairo_create(surface);
-    for (int c = 0; c < copies; ++c) {
-      cairo_save(cr);
-      paint(cr, kPointsPerMm, paper, settings, drawing, entities);
-      cairo_restore(cr);
-      cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    checkSurface(surface, path);
-    cairo_surface_destroy(surface);
-    if (postscript) finishPostScriptPlot(path, w, h);
-  }
-
-  static void rasterPlot(const fs::path& path, const PaperConfig& paper, double dpi,
-                         const RenderSettings& settings, const Drawing& drawing,
-                         const std::vector<const Entity*>& entities) {
-    double pxPerMm = dpi / 25.4;
-    double w = std::ceil(paper.widthMm * pxPerMm), h = std::ceil(paper.heightMm * pxPerMm);
-    if (w > kMaxPixels || h > kMaxPixels)
-      throw Failure(acad::herr::kInvalidInput, u"图纸在此分辨率下过大，无法生成图像");
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
-    checkSurface(surface, path);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    paint(cr, pxPerMm, paper, settings, drawing, entities);
-    cairo_destroy(cr);
-    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(surface,
-                                                                       cairo_surface_destroy);
-    writePlotPng(surface, path);
   }
 
   fs::path folder_;

@@ -1,14 +1,17 @@
-// Draws model-space entities on a cairo context whose user space is paper millimetres, y upwards.
-// One drawing code serves every surface (PDF, PostScript, PNG). Colours and lineweights are
-// resolved through layers and block references, then through the plot style table.
+// The renderer's frontend: turns model-space entities into pens, paths on the paper and glyph
+// runs, and hands them to a backend (render_backend.h) in painting order. What DXF means lives
+// here, ByLayer and ByBlock, Defpoints, linetypes, bulges, widths, splines, text layout; how it is
+// painted lives in the backends.
+//
+// Coordinates: entity coordinates --(block references)--> world (drawing units) --toPaper-->
+// paper millimetres, y upwards. The backend maps paper millimetres onto its surface.
 #pragma once
-
-#include <cairo.h>
 
 #include <vector>
 
 #include "host/drawing/drawing.h"
 #include "host/drawing/geometry.h"
+#include "host/plot/render_backend.h"
 
 namespace vel::host {
 
@@ -22,7 +25,7 @@ struct RenderSettings {
 };
 
 // The entities are top-level entities of model space, drawn in the order given.
-VEL_API void renderEntities(cairo_t* cr, const Drawing& drawing,
+VEL_API void renderEntities(RenderBackend& backend, const Drawing& drawing,
                             const std::vector<const Entity*>& entities,
                             const RenderSettings& settings);
 

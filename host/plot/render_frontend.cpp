@@ -1,0 +1,364 @@
+#include "host/plot/render_frontend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "host/drawing/text_content.h"
+#include "host/drawing/text_metrics.h"
+#include "host/drawing/text_placement.h"
+#include "host/plot/render_paths.h"
+#include "host/plot/render_pens.h"
+#include "vel/platform/text.h"
+
+namespace vel::host {
+namespace {
+
+constexpr int kMaxNesting = 32;
+constexpr double kLineSpacing = 5.0 / 3.0;  // a multi-line text's baseline distance in heights
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Pattern hatches: the pattern's own lines are not kept by the model, so the area is shown with
+// diagonal lines this far apart on paper, which reads as a hatch at any scale.
+constexpr double kHatchSpacingMm = 2.0;
+
+double scaleOf(const Affine& m) {
+  return std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+}
+
+class Frontend {
+ public:
+  Frontend(RenderBackend& backend, const Drawing& d, const RenderSettings& s)
+      : out_(backend), d_(d), s_(s), pens_(d, s) {}
+
+  void top(const Entity& e) {
+    Inherited root;
+    root.toWorld = Affine{};
+    entity(e, root, 0);
+  }
+
+ private:
+  // Sets the entity's pen; false when the entity is not to be plotted.
+  bool pen(const Entity& e, const Inherited& in, const Affine& toWorld) {
+    const Layer* layer = pens_.layerOf(e, in);
+    if (!PenResolver::plotted(e, layer)) return false;
+    out_.setPen(pens_.pen(e, layer, in, toWorld));
+    return true;
+  }
+
+  Affine toPaper(const Affine& toWorld) const { return toWorld.then(s_.toPaper); }
+
+  // One path reused from entity to entity: a backend takes what it needs during the call.
+  PaperPath& newPath() {
+    path_.clear();
+    return path_;
+  }
+
+  // Fills other than a hatch's keep the even-odd rule once a hatch has set it, as plots always
+  // have: for solids and points, whose outlines never cross themselves twice, it is the same.
+  Fill solidFill(Fill::Style style = Fill::Style::Solid) const { return {fillRule_, style}; }
+
+  // ---- entities -------------------------------------------------------------------------
+
+  void entity(const Entity& e, const Inherited& in, int depth) {
+    if (e.invisible) return;
+    std::visit([&](const auto& data) { shape(e, data, in, depth); }, e.data);
+  }
+
+  void shape(const Entity& e, const Line& l, const Inherited& in, int) {
+    if (!pen(e, in, in.toWorld)) return;
+    Affine m = toPaper(in.toWorld);
+    PaperPath& path = newPath();
+    path.moveTo(m.apply(l.start));
+    path.lineTo(m.apply(l.end));
+    out_.strokePath(path);
+  }
+
+  void shape(const Entity& e, const Circle& c, const Inherited& in, int) {
+    if (c.radius <= 0 || !pen(e, in, in.toWorld)) return;
+    PaperPath& path = newPath();
+    path.newSubPath();
+    path.arcTo({toPaper(in.toWorld), c.center, c.radius, 0, kTwoPi});
+    path.close();
+    out_.strokePath(path);
+  }
+
+  void shape(const Entity& e, const Arc& a, const Inherited& in, int) {
+    if (a.radius <= 0 || !pen(e, in, in.toWorld)) return;
+    double s = a.startAngle * std::numbers::pi / 180, t = a.endAngle * std::numbers::pi / 180;
+    while (t <= s) t += kTwoPi;
+    PaperPath& path = newPath();
+    path.newSubPath();
+    path.arcTo({toPaper(in.toWorld), a.center, a.radius, s, t});
+    out_.strokePath(path);
+  }
+
+  void shape(const Entity& e, const Ellipse& el, const Inherited& in, int) {
+    double major = std::hypot(el.majorAxis.x, el.majorAxis.y);
+    if (major <= 0 || el.ratio <= 0 || !pen(e, in, in.toWorld)) return;
+    double s = el.startParam, t = el.endParam;
+    while (t <= s) t += kTwoPi;
+    Affine local = Affine::scale(major, major * el.ratio)
+                       .then(Affine::rotate(std::atan2(el.majorAxis.y, el.majorAxis.x)))
+                       .then(Affine::translate(el.center))
+                       .then(in.toWorld);
+    PaperPath& path = newPath();
+    path.newSubPath();
+    path.arcTo({toPaper(local), {}, 1, s, t});
+    out_.strokePath(path);
+  }
+
+  struct Vertex {
+    Vec3 p;
+    double startWidth, endWidth, bulge;
+  };
+
+  void centreLine(PaperPath& path, const std::vector<Vertex>& v, bool closed, const Affine& m) {
+    size_t segments = closed ? v.size() : v.size() - 1;
+    path.moveTo(m.apply(v[0].p));
+    for (size_t i = 0; i < segments; ++i)
+      appendBulgeSegment(path, m, v[i].p, v[(i + 1) % v.size()].p, v[i].bulge);
+    if (closed) path.close();
+  }
+
+  void polyline(const Entity& e, const std::vector<Vertex>& v, bool closed, const Inherited& in) {
+    // A single vertex draws nothing.
+    if (v.size() < 2 || !pen(e, in, in.toWorld)) return;
+    Affine m = toPaper(in.toWorld);
+    bool wide = std::any_of(v.begin(), v.end(),
+                            [](const Vertex& x) { return x.startWidth > 0 || x.endWidth > 0; });
+    if (!wide) {
+      PaperPath& path = newPath();
+      centreLine(path, v, closed, m);
+      return out_.strokePath(path);
+    }
+    bool constant = std::all_of(v.begin(), v.end(), [&](const Vertex& x) {
+      return x.startWidth == v[0].startWidth && x.endWidth == v[0].startWidth;
+    });
+    if (constant) {
+      // A band of even width is a stroke of that width: joins and arcs come out exact.
+      PaperPath& path = newPath();
+      centreLine(path, v, closed, m);
+      return out_.strokeBand(path, std::max(v[0].startWidth * scaleOf(m), kThinnestLineMm));
+    }
+    // Tapering widths: each segment a filled band between its two widths.
+    size_t segments = closed ? v.size() : v.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+      const Vertex& a = v[i];
+      const Vertex& b = v[(i + 1) % v.size()];
+      PaperPath& path = newPath();
+      appendTaperedSegment(path, m, a.p, b.p, a.bulge, a.startWidth, a.endWidth);
+      out_.fillPath(path, solidFill());
+    }
+  }
+
+  void shape(const Entity& e, const LwPolyline& pl, const Inherited& in, int) {
+    std::vector<Vertex> v;
+    for (const auto& x : pl.vertices) {
+      double sw = pl.constantWidth.value_or(x.startWidth),
+             ew = pl.constantWidth.value_or(x.endWidth);
+      v.push_back({{x.x, x.y, pl.elevation}, sw, ew, x.bulge});
+    }
+    polyline(e, v, pl.closed, in);
+  }
+
+  void shape(const Entity& e, const Polyline& pl, const Inherited& in, int) {
+    std::vector<Vertex> v;
+    bool flat = !(pl.flags & (8 | 16 | 64));
+    for (const auto& x : pl.vertices) {
+      if (x.flags & 16) continue;  // spline frame control points are not drawn
+      double sw = flat ? x.startWidth : 0, ew = flat ? x.endWidth : 0;
+      v.push_back({x.point, sw, ew, flat ? x.bulge : 0});
+    }
+    polyline(e, v, pl.closed(), in);
+  }
+
+  void shape(const Entity& e, const Spline& s, const Inherited& in, int) {
+    std::vector<Vec3> pts = splinePolyline(s);
+    if (pts.size() < 2 || !pen(e, in, in.toWorld)) return;
+    Affine m = toPaper(in.toWorld);
+    PaperPath& path = newPath();
+    path.moveTo(m.apply(pts[0]));
+    for (size_t i = 1; i < pts.size(); ++i) path.lineTo(m.apply(pts[i]));
+    if (s.flags & 1) path.close();
+    out_.strokePath(path);
+  }
+
+  // ---- texts ----------------------------------------------------------------------------
+
+  std::string fontOf(const std::string& styleName) const {
+    const TextStyle* s = findTextStyle(d_, styleName);
+    return s ? s->fontFile : std::string();
+  }
+
+  // Glyphs in glyph space (cap heights, y up) mapped by `glyphMap` into the entity's space.
+  void glyphs(const GlyphRun& run, size_t from, size_t to, const Affine& glyphMap,
+              const Affine& toWorld) {
+    out_.drawGlyphs(
+        {glyphMap.then(toWorld).then(s_.toPaper), std::span(run.glyphs).subspan(from, to - from)});
+  }
+
+  void text(const Entity& e, const TextData& t, const Text& shown, const Inherited& in) {
+    if (shown.empty() || t.height <= 0) return;
+    GlyphRun run = layoutGlyphs(fontOf(t.style), shown);
+    if (run.glyphs.empty() || !pen(e, in, in.toWorld)) return;
+    TextInk ink = fontTextMeasurer().measure(fontOf(t.style), shown);
+    glyphs(run, 0, run.glyphs.size(), textGlyphMap(t, run.advance, ink.descent), in.toWorld);
+  }
+
+  void shape(const Entity& e, const SingleText& t, const Inherited& in, int) {
+    text(e, t, plainSingleLine(fromUtf8(t.text)), in);
+  }
+  void shape(const Entity& e, const Attrib& a, const Inherited& in, int) {
+    if (!a.invisible()) text(e, a, plainSingleLine(fromUtf8(a.text)), in);
+  }
+  // Attribute definitions show through their references' attributes; only constant ones draw.
+  void shape(const Entity& e, const AttDef& a, const Inherited& in, int depth) {
+    if (depth > 0 && (a.flags & 2) && !a.invisible())
+      text(e, a, plainSingleLine(fromUtf8(a.text)), in);
+  }
+
+  void shape(const Entity& e, const MText& t, const Inherited& in, int) {
+    if (t.height <= 0) return;
+    std::string font = fontOf(t.style);
+    const TextStyle* style = findTextStyle(d_, t.style);
+    double wf = style && style->widthFactor > 0 ? style->widthFactor : 1;
+    double h = t.height;
+    // Lines after wrapping at the box width, character by character.
+    std::vector<std::pair<GlyphRun, std::pair<size_t, size_t>>> lines;
+    for (const auto& line : plainMTextLines(fromUtf8(t.text))) {
+      GlyphRun run = layoutGlyphs(font, line);
+      size_t start = 0;
+      double limit = t.width > 0 ? t.width / (h * wf) : HUGE_VAL;
+      for (size_t k = 1; k < run.glyphs.size(); ++k) {
+        if (run.glyphs[k].x - run.glyphs[start].x > limit) {
+          lines.push_back({run, {start, k}});
+          start = k;
+        }
+      }
+      size_t end = run.glyphs.size();
+      lines.push_back({std::move(run), {start, end}});
+    }
+    if (lines.empty()) return;
+    double widest = 0;
+    for (const auto& [run, range] : lines) {
+      if (range.first >= range.second) continue;
+      double startX = run.glyphs[range.first].x;
+      double endX = range.second < run.glyphs.size() ? run.glyphs[range.second].x : run.advance;
+      widest = std::max(widest, (endX - startX) * h * wf);
+    }
+    if (widest <= 0 || !pen(e, in, in.toWorld)) return;
+    double step = h * kLineSpacing * t.lineSpacing;
+    double height = h + (lines.size() - 1) * step;
+    int at = std::clamp(t.attachment, 1, 9) - 1, col = at % 3, row = at / 3;
+    double boxW = t.width > 0 ? std::max(t.width, widest) : widest;
+    double top = row == 0 ? 0 : row == 1 ? height / 2 : height;
+    double rotation = t.direction ? std::atan2(t.direction->y, t.direction->x)
+                                  : t.rotation * std::numbers::pi / 180;
+    Affine place = Affine::rotate(rotation).then(Affine::translate(t.insert));
+    for (size_t li = 0; li < lines.size(); ++li) {
+      const auto& [run, range] = lines[li];
+      if (range.first >= range.second) continue;
+      double startX = run.glyphs[range.first].x;
+      double endX = range.second < run.glyphs.size() ? run.glyphs[range.second].x : run.advance;
+      double lineW = (endX - startX) * h * wf;
+      double x0 = -col * boxW / 2 + col * (boxW - lineW) / 2;
+      double baseline = top - h - li * step;
+      Affine glyphMap;
+      glyphMap.a = h * wf;
+      glyphMap.d = h;
+      glyphMap.e = x0 - startX * h * wf;
+      glyphMap.f = baseline;
+      glyphs(run, range.first, range.second, glyphMap.then(place), in.toWorld);
+    }
+  }
+
+  // ---- blocks ---------------------------------------------------------------------------
+
+  void blockContents(const Entity& ref, const Block& block, const Affine& toParent,
+                     const Inherited& in, int depth) {
+    if (depth >= kMaxNesting) return;
+    const Layer* layer = pens_.layerOf(ref, in);
+    if (!PenResolver::plotted(ref, layer)) return;
+    Inherited inner = pens_.inside(ref, layer, in, toParent.then(in.toWorld));
+    for (const auto& child : block.entities) entity(*child, inner, depth + 1);
+  }
+
+  void shape(const Entity& e, const Insert& ins, const Inherited& in, int depth) {
+    if (BlockPtr block = findBlock(d_, ins.name)) {
+      double r = ins.rotation * std::numbers::pi / 180;
+      int cols = std::clamp(ins.columns, 1, 10000), rows = std::clamp(ins.rows, 1, 10000);
+      for (int c = 0; c < cols; ++c) {
+        for (int rw = 0; rw < rows; ++rw) {
+          Affine m = Affine::translate({-block->base.x, -block->base.y, -block->base.z})
+                         .then(Affine::scale(ins.xScale, ins.yScale, ins.zScale))
+                         .then(Affine::translate({c * ins.columnSpacing, rw * ins.rowSpacing, 0}))
+                         .then(Affine::rotate(r))
+                         .then(Affine::translate(ins.insert));
+          blockContents(e, *block, m, in, depth);
+        }
+      }
+    }
+    // Attributes live in the reference's own space, not the block's.
+    for (const auto& a : ins.attributes) entity(*a, in, depth + 1);
+  }
+
+  void shape(const Entity& e, const Dimension& dim, const Inherited& in, int depth) {
+    if (BlockPtr block = findBlock(d_, dim.blockName))
+      blockContents(e, *block, Affine{}, in, depth);
+  }
+
+  // ---- areas ----------------------------------------------------------------------------
+
+  void shape(const Entity& e, const Solid& s, const Inherited& in, int) {
+    if (!pen(e, in, in.toWorld)) return;
+    Affine m = toPaper(in.toWorld);
+    PaperPath& path = newPath();
+    path.moveTo(m.apply(s.corners[0]));
+    path.lineTo(m.apply(s.corners[1]));
+    path.lineTo(m.apply(s.corners[3]));
+    path.lineTo(m.apply(s.corners[2]));
+    path.close();
+    out_.fillPath(path, solidFill(Fill::Style::SolidOutlined));
+  }
+
+  void shape(const Entity& e, const Hatch& h, const Inherited& in, int) {
+    if (h.paths.empty() || !pen(e, in, in.toWorld)) return;
+    Affine m = toPaper(in.toWorld);
+    PaperPath& path = newPath();
+    for (const auto& boundary : h.paths) appendHatchBoundary(path, m, boundary, h.elevation);
+    fillRule_ = FillRule::EvenOdd;
+    Fill fill{FillRule::EvenOdd, Fill::Style::Solid};
+    if (!h.solidFill)
+      fill = {FillRule::EvenOdd, Fill::Style::DiagonalLines, kHatchSpacingMm, kThinnestLineMm};
+    out_.fillPath(path, fill);
+  }
+
+  void shape(const Entity& e, const Point& p, const Inherited& in, int) {
+    if (!pen(e, in, in.toWorld)) return;
+    PaperPath& path = newPath();
+    path.newSubPath();
+    path.arcTo({Affine{}, toPaper(in.toWorld).apply(p.position), kThinnestLineMm, 0, kTwoPi});
+    out_.fillPath(path, solidFill());
+  }
+
+  void shape(const Entity&, const Unknown&, const Inherited&, int) {}
+
+  RenderBackend& out_;
+  const Drawing& d_;
+  const RenderSettings& s_;
+  PenResolver pens_;
+  PaperPath path_;
+  FillRule fillRule_ = FillRule::NonZero;
+};
+
+}  // namespace
+
+void renderEntities(RenderBackend& backend, const Drawing& drawing,
+                    const std::vector<const Entity*>& entities, const RenderSettings& settings) {
+  backend.beginPlot(settings.clipOnPaper);
+  Frontend frontend(backend, drawing, settings);
+  for (const Entity* e : entities) frontend.top(*e);
+  backend.endPlot();
+}
+
+}  // namespace vel::host
