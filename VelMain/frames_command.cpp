@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
 #include "platform/text.h"
@@ -113,30 +114,15 @@ void printJson(const std::string& drawing, const std::vector<FrameReport>& frame
 int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::ostream& err) {
   VArray<PlotScheme> schemes;
   if (!readSchemes(job.schemeFile, schemes, err)) return 1;
-  int status = 0;
-  for (const std::string& path : job.drawings) {
-    core::DocRef doc;
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      fmt::print(err, "velora: cannot open {}\n", path);
-      status = 1;
-      continue;
-    }
-    try {
-      std::vector<FrameReport> frames = collectFrames(doc, schemes, job.arrange);
-      if (job.json)
-        printJson(path, frames, out);
-      else
-        printText(path, frames, out);
-    } catch (const Failure& f) {
-      fmt::print(err, "velora: {}: {}\n", path, f.what());
-      status = 1;
-    }
-    try {
-      doc->Close(kFalse);
-    } catch (const Failure&) {
-    }
-  }
-  return status;
+  auto report = [&](OpenDrawing& drawing) {
+    std::vector<FrameReport> frames = collectFrames(drawing.doc, schemes, job.arrange);
+    if (job.json)
+      printJson(drawing.path, frames, out);
+    else
+      printText(drawing.path, frames, out);
+    return true;
+  };
+  return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
 }
 
 }  // namespace vel::app

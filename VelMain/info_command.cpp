@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
 #include "platform/text.h"
 
 namespace vel::app {
@@ -58,27 +59,12 @@ void reportDrawing(core::DocRef& doc, std::ostream& out) {
 }  // namespace
 
 int runInfo(Session& session, const InfoJob& job, std::ostream& out, std::ostream& err) {
-  int status = 0;
-  for (const std::string& path : job.drawings) {
-    core::DocRef doc;
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      fmt::print(err, "velora: cannot open {}\n", path);
-      status = 1;
-      continue;
-    }
-    fmt::print(out, "{} ({})\n", path, GetAcadDocFileName(doc));
-    try {
-      reportDrawing(doc, out);
-    } catch (const Failure& f) {
-      fmt::print(err, "velora: {}: {}\n", path, f.what());
-      status = 1;
-    }
-    try {
-      doc->Close(kFalse);
-    } catch (const Failure&) {
-    }
-  }
-  return status;
+  auto report = [&](OpenDrawing& drawing) {
+    fmt::print(out, "{} ({})\n", drawing.path, GetAcadDocFileName(drawing.doc));
+    reportDrawing(drawing.doc, out);
+    return true;
+  };
+  return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
 }
 
 }  // namespace vel::app

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/terminal_picture.h"
 #include "platform/clock.h"
@@ -134,38 +135,34 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
 
   Variant batchStart(nowAsDate());
   const Long count = static_cast<Long>(job.drawings.size());
-  int finished = 0;
-  std::vector<std::string> failed;
-  for (Long index = 0; index < count && !cancelAsked; ++index) {
-    const std::string& drawing = job.drawings[static_cast<std::size_t>(index)];
-    core::DocRef doc;
-    std::string path = fs::absolute(fs::path(drawing), ec).string();
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      progress.endLine();
-      fmt::print(err, "velora: cannot open {}\n", drawing);
-      failed.push_back(drawing);
-      continue;
-    }
-    VBool done = BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
-                           progress.drawingLabel, progress.batchBar, progress.batchLabel,
-                           progress.elapsedLabel, index, count, batchStart);
+  DrawingLoop loop;
+  loop.whenDone = WhenDone::kWorkCloses;
+  loop.openByAbsolutePath = true;
+  loop.stopRequested = [&] { return cancelAsked; };
+  auto plotDrawing = [&](OpenDrawing& drawing) {
+    // The batch plot plots the application's active drawing: the one just opened.
+    VBool done =
+        BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
+                  progress.drawingLabel, progress.batchBar, progress.batchLabel,
+                  progress.elapsedLabel, static_cast<Long>(drawing.index), count, batchStart);
     progress.endLine();
     if (done == kTrue) {
-      ++finished;
-      fmt::print(out, "{}: plotted\n", drawing);
-    } else if (!cancelAsked) {
-      fmt::print(err, "velora: {} was not plotted to its end\n", drawing);
-      failed.push_back(drawing);
-    } else {
-      fmt::print(err, "velora: {} stopped after its current frame\n", drawing);
+      fmt::print(out, "{}: plotted\n", drawing.path);
+      return true;
     }
-  }
+    if (!cancelAsked)
+      fmt::print(err, "velora: {} was not plotted to its end\n", drawing.path);
+    else
+      fmt::print(err, "velora: {} stopped after its current frame\n", drawing.path);
+    return false;
+  };
+  DrawingTally tally = forEachDrawing(session, job.drawings, loop, plotDrawing, err);
   setEventPump(nullptr);
 
-  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", finished, count,
+  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", tally.done, count,
              count == 1 ? "" : "s", ownFolders ? "each drawing's folder" : folder.string());
   if (cancelAsked) fmt::print(err, "velora: cancelled\n");
-  return finished == count ? 0 : 1;
+  return tally.exitStatus();
 }
 
 }  // namespace vel::app
