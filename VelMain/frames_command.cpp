@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "VelMain/drawing_loop.h"
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shared_options.h"
 #include "platform/text.h"
 
 namespace vel::app {
@@ -123,6 +125,22 @@ int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::os
     return true;
   };
   return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
+}
+
+CommandRegistration framesCommand() {
+  return {.name = "frames",
+          .help = "List the frames of each drawing in plotting order, with scheme and scale",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<FramesJob>();
+            addSchemesOption(command, job->schemeFile);
+            addArrangeOption(command, job->arrange);
+            command.add_flag("--json", job->json,
+                             "One JSON object per drawing: {\"drawing\", \"frames\": [...]}");
+            addDrawingsArgument(command, job->drawings);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              return runFrames(session, *job, out, err);
+            };
+          }};
 }
 
 }  // namespace vel::app

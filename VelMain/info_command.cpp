@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <map>
 #include <ostream>
 
 #include "VelMain/drawing_loop.h"
+#include "VelMain/shared_options.h"
 #include "platform/text.h"
 
 namespace vel::app {
@@ -65,6 +67,18 @@ int runInfo(Session& session, const InfoJob& job, std::ostream& out, std::ostrea
     return true;
   };
   return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
+}
+
+CommandRegistration infoCommand() {
+  return {.name = "info",
+          .help = "Open each drawing with the host and list its entities, blocks and attributes",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<InfoJob>();
+            addDrawingsArgument(command, job->drawings);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              return runInfo(session, *job, out, err);
+            };
+          }};
 }
 
 }  // namespace vel::app

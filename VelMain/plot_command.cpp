@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "VelMain/drawing_loop.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shared_options.h"
 #include "VelMain/terminal_picture.h"
 #include "platform/clock.h"
 #include "platform/event_pump.h"
@@ -163,6 +165,49 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
              count == 1 ? "" : "s", ownFolders ? "each drawing's folder" : folder.string());
   if (cancelAsked) fmt::print(err, "velora: cancelled\n");
   return tally.exitStatus();
+}
+
+CommandRegistration plotCommand() {
+  return {
+      .name = "plot",
+      .help =
+          "Plot every frame of each drawing with its scheme: to the scheme's device, to plot files "
+          "(--to-file) or, for the PDF printer, to PDF through Ghostscript, merged as --pdf-mode "
+          "says. Ctrl-C stops after the frame being plotted.",
+      .define = [](CLI::App& command) -> CommandRun {
+        auto job = std::make_shared<PlotJob>();
+        addSchemesOption(command, job->schemeFile);
+        command
+            .add_option("--out", job->outputFolder,
+                        "Output folder; <FilePath> means each drawing's own folder")
+            ->capture_default_str();
+        command
+            .add_option("--pdf-mode", job->pdfMode,
+                        "0 a PDF per frame (DRAWING-001.pdf...), 1 one PDF per drawing, 2 one PDF "
+                        "per run of frames with the same --name-rule attribute value")
+            ->check(CLI::Range(0, 2))
+            ->capture_default_str();
+        command
+            .add_option("--name-rule", job->nameRule,
+                        "In --pdf-mode 2, <Att:TAG> names each PDF after the frame attribute TAG")
+            ->capture_default_str();
+        addArrangeOption(command, job->arrange);
+        command.add_flag("--to-file", job->toFile, "Every frame to a plot file DRAWING-001.plt...");
+        command.add_flag("--auto-rotate", job->autoRotate,
+                         "Turn portrait frames on wide paper (and landscape on tall) by 90°");
+        command.add_flag("--rotate180", job->rotate180, "Turn every plot by a further 180°");
+        command.add_flag("--overwrite", job->overwrite,
+                         "Replace existing outputs (default: keep one .bak copy)");
+        command
+            .add_option("--pdf-printer", job->pdfPrinter,
+                        "Devices whose name contains this text take the PDF route")
+            ->capture_default_str();
+        addDrawingsArgument(command, job->drawings);
+        return [job](Session& session, std::ostream& out, std::ostream& err) {
+          job->showProgress = isatty(STDERR_FILENO) != 0;
+          return runPlot(session, *job, out, err);
+        };
+      }};
 }
 
 }  // namespace vel::app
