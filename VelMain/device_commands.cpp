@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <ostream>
 
@@ -65,6 +66,48 @@ int runDeviceQuery(Session& session, const DeviceJob& job, std::ostream& out, st
   }
   fmt::print(out, "{:.15g} x {:.15g} mm\n", width, height);
   return 0;
+}
+
+namespace {
+
+// The four queries differ in their arguments only: a device for papers, a device and a paper
+// for paper-size.
+CommandRegistration deviceCommand(const char* name, const char* help, DeviceQuery query) {
+  return {.name = name, .help = help, .define = [query](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<DeviceJob>();
+            job->query = query;
+            if (query == DeviceQuery::Papers || query == DeviceQuery::PaperSize)
+              command.add_option("device", job->device, "Plot device name")->required();
+            if (query == DeviceQuery::PaperSize)
+              command.add_option("paper", job->paper, "Canonical paper name")->required();
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              return runDeviceQuery(session, *job, out, err);
+            };
+          }};
+}
+
+}  // namespace
+
+CommandRegistration devicesCommand() {
+  return deviceCommand("devices", "List the plot devices of the host", DeviceQuery::Devices);
+}
+
+CommandRegistration stylesCommand() {
+  return deviceCommand(
+      "styles", "List the colour-dependent plot style tables (.ctb) of the plot styles folder",
+      DeviceQuery::Styles);
+}
+
+CommandRegistration papersCommand() {
+  return deviceCommand("papers",
+                       "List a device's papers: canonical name, then the name shown to users",
+                       DeviceQuery::Papers);
+}
+
+CommandRegistration paperSizeCommand() {
+  return deviceCommand("paper-size",
+                       "Print a paper's width and height in millimetres, as schemes store them",
+                       DeviceQuery::PaperSize);
 }
 
 }  // namespace vel::app

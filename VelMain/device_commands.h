@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "VelMain/command_registry.h"
 #include "VelMain/session.h"
 
 namespace vel::app {
@@ -20,5 +21,10 @@ struct DeviceJob {
 
 // Returns 0 on success, 1 when the host could not answer or the device or paper is unknown.
 int runDeviceQuery(Session& session, const DeviceJob& job, std::ostream& out, std::ostream& err);
+
+CommandRegistration devicesCommand();
+CommandRegistration stylesCommand();
+CommandRegistration papersCommand();
+CommandRegistration paperSizeCommand();
 
 }  // namespace vel::app

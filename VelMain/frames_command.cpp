@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <optional>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shared_options.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {
@@ -113,30 +116,31 @@ void printJson(const std::string& drawing, const std::vector<FrameReport>& frame
 int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::ostream& err) {
   VArray<PlotScheme> schemes;
   if (!readSchemes(job.schemeFile, schemes, err)) return 1;
-  int status = 0;
-  for (const std::string& path : job.drawings) {
-    core::DocRef doc;
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      fmt::print(err, "velora: cannot open {}\n", path);
-      status = 1;
-      continue;
-    }
-    try {
-      std::vector<FrameReport> frames = collectFrames(doc, schemes, job.arrange);
-      if (job.json)
-        printJson(path, frames, out);
-      else
-        printText(path, frames, out);
-    } catch (const Failure& f) {
-      fmt::print(err, "velora: {}: {}\n", path, f.what());
-      status = 1;
-    }
-    try {
-      doc->Close(kFalse);
-    } catch (const Failure&) {
-    }
-  }
-  return status;
+  auto report = [&](OpenDrawing& drawing) {
+    std::vector<FrameReport> frames = collectFrames(drawing.doc, schemes, job.arrange);
+    if (job.json)
+      printJson(drawing.path, frames, out);
+    else
+      printText(drawing.path, frames, out);
+    return true;
+  };
+  return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
+}
+
+CommandRegistration framesCommand() {
+  return {.name = "frames",
+          .help = "List the frames of each drawing in plotting order, with scheme and scale",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<FramesJob>();
+            addSchemesOption(command, job->schemeFile);
+            addArrangeOption(command, job->arrange);
+            command.add_flag("--json", job->json,
+                             "One JSON object per drawing: {\"drawing\", \"frames\": [...]}");
+            addDrawingsArgument(command, job->drawings);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              return runFrames(session, *job, out, err);
+            };
+          }};
 }
 
 }  // namespace vel::app

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "VelMain/command_registry.h"
 #include "VelMain/session.h"
 
 namespace vel::app {
@@ -20,5 +21,7 @@ struct FramesJob {
 
 // Returns 0 when every drawing opened and the scheme file held schemes, 1 otherwise.
 int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::ostream& err);
+
+CommandRegistration framesCommand();
 
 }  // namespace vel::app

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <map>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
+#include "VelMain/shared_options.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {
@@ -58,27 +61,24 @@ void reportDrawing(core::DocRef& doc, std::ostream& out) {
 }  // namespace
 
 int runInfo(Session& session, const InfoJob& job, std::ostream& out, std::ostream& err) {
-  int status = 0;
-  for (const std::string& path : job.drawings) {
-    core::DocRef doc;
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      fmt::print(err, "velora: cannot open {}\n", path);
-      status = 1;
-      continue;
-    }
-    fmt::print(out, "{} ({})\n", path, GetAcadDocFileName(doc));
-    try {
-      reportDrawing(doc, out);
-    } catch (const Failure& f) {
-      fmt::print(err, "velora: {}: {}\n", path, f.what());
-      status = 1;
-    }
-    try {
-      doc->Close(kFalse);
-    } catch (const Failure&) {
-    }
-  }
-  return status;
+  auto report = [&](OpenDrawing& drawing) {
+    fmt::print(out, "{} ({})\n", drawing.path, GetAcadDocFileName(drawing.doc));
+    reportDrawing(drawing.doc, out);
+    return true;
+  };
+  return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
+}
+
+CommandRegistration infoCommand() {
+  return {.name = "info",
+          .help = "Open each drawing with the host and list its entities, blocks and attributes",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<InfoJob>();
+            addDrawingsArgument(command, job->drawings);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              return runInfo(session, *job, out, err);
+            };
+          }};
 }
 
 }  // namespace vel::app

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "VelMain/drawing_loop.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shared_options.h"
 #include "VelMain/terminal_picture.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
@@ -134,38 +137,77 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
 
   Variant batchStart(nowAsDate());
   const Long count = static_cast<Long>(job.drawings.size());
-  int finished = 0;
-  std::vector<std::string> failed;
-  for (Long index = 0; index < count && !cancelAsked; ++index) {
-    const std::string& drawing = job.drawings[static_cast<std::size_t>(index)];
-    core::DocRef doc;
-    std::string path = fs::absolute(fs::path(drawing), ec).string();
-    if (OpenAcadDoc(session.app, doc, path) == kFalse) {
-      progress.endLine();
-      fmt::print(err, "velora: cannot open {}\n", drawing);
-      failed.push_back(drawing);
-      continue;
-    }
-    VBool done = BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
-                           progress.drawingLabel, progress.batchBar, progress.batchLabel,
-                           progress.elapsedLabel, index, count, batchStart);
+  DrawingLoop loop;
+  loop.whenDone = WhenDone::kWorkCloses;
+  loop.openByAbsolutePath = true;
+  loop.stopRequested = [&] { return cancelAsked; };
+  auto plotDrawing = [&](OpenDrawing& drawing) {
+    // The batch plot plots the application's active drawing: the one just opened.
+    VBool done =
+        BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
+                  progress.drawingLabel, progress.batchBar, progress.batchLabel,
+                  progress.elapsedLabel, static_cast<Long>(drawing.index), count, batchStart);
     progress.endLine();
     if (done == kTrue) {
-      ++finished;
-      fmt::print(out, "{}: plotted\n", drawing);
-    } else if (!cancelAsked) {
-      fmt::print(err, "velora: {} was not plotted to its end\n", drawing);
-      failed.push_back(drawing);
-    } else {
-      fmt::print(err, "velora: {} stopped after its current frame\n", drawing);
+      fmt::print(out, "{}: plotted\n", drawing.path);
+      return true;
     }
-  }
+    if (!cancelAsked)
+      fmt::print(err, "velora: {} was not plotted to its end\n", drawing.path);
+    else
+      fmt::print(err, "velora: {} stopped after its current frame\n", drawing.path);
+    return false;
+  };
+  DrawingTally tally = forEachDrawing(session, job.drawings, loop, plotDrawing, err);
   setEventPump(nullptr);
 
-  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", finished, count,
+  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", tally.done, count,
              count == 1 ? "" : "s", ownFolders ? "each drawing's folder" : folder.string());
   if (cancelAsked) fmt::print(err, "velora: cancelled\n");
-  return finished == count ? 0 : 1;
+  return tally.exitStatus();
+}
+
+CommandRegistration plotCommand() {
+  return {
+      .name = "plot",
+      .help =
+          "Plot every frame of each drawing with its scheme: to the scheme's device, to plot files "
+          "(--to-file) or, for the PDF printer, to PDF through Ghostscript, merged as --pdf-mode "
+          "says. Ctrl-C stops after the frame being plotted.",
+      .define = [](CLI::App& command) -> CommandRun {
+        auto job = std::make_shared<PlotJob>();
+        addSchemesOption(command, job->schemeFile);
+        command
+            .add_option("--out", job->outputFolder,
+                        "Output folder; <FilePath> means each drawing's own folder")
+            ->capture_default_str();
+        command
+            .add_option("--pdf-mode", job->pdfMode,
+                        "0 a PDF per frame (DRAWING-001.pdf...), 1 one PDF per drawing, 2 one PDF "
+                        "per run of frames with the same --name-rule attribute value")
+            ->check(CLI::Range(0, 2))
+            ->capture_default_str();
+        command
+            .add_option("--name-rule", job->nameRule,
+                        "In --pdf-mode 2, <Att:TAG> names each PDF after the frame attribute TAG")
+            ->capture_default_str();
+        addArrangeOption(command, job->arrange);
+        command.add_flag("--to-file", job->toFile, "Every frame to a plot file DRAWING-001.plt...");
+        command.add_flag("--auto-rotate", job->autoRotate,
+                         "Turn portrait frames on wide paper (and landscape on tall) by 90°");
+        command.add_flag("--rotate180", job->rotate180, "Turn every plot by a further 180°");
+        command.add_flag("--overwrite", job->overwrite,
+                         "Replace existing outputs (default: keep one .bak copy)");
+        command
+            .add_option("--pdf-printer", job->pdfPrinter,
+                        "Devices whose name contains this text take the PDF route")
+            ->capture_default_str();
+        addDrawingsArgument(command, job->drawings);
+        return [job](Session& session, std::ostream& out, std::ostream& err) {
+          job->showProgress = isatty(STDERR_FILENO) != 0;
+          return runPlot(session, *job, out, err);
+        };
+      }};
 }
 
 }  // namespace vel::app

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "VelMain/command_registry.h"
 #include "VelMain/session.h"
 
 namespace vel::app {
@@ -29,5 +30,8 @@ struct PlotJob {
 // Returns 0 when every drawing was plotted to its end, 1 otherwise (a drawing that did not open,
 // a failure the kernel reported, or a cancel).
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err);
+
+// Draws the bars only when stderr is a terminal.
+CommandRegistration plotCommand();
 
 }  // namespace vel::app

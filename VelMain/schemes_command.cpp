@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 #include <ostream>
 
 #include "VelMain/scheme_fields.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shared_options.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"
 
@@ -105,6 +107,38 @@ int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err) {
   }
   fmt::print(err, "velora: unknown action {}\n", job.action);
   return 1;
+}
+
+CommandRegistration schemesCommand() {
+  return {
+      .name = "schemes",
+      .help = "List and edit plot schemes",
+      .define = [](CLI::App& command) -> CommandRun {
+        auto job = std::make_shared<SchemesJob>();
+        command.require_subcommand(1);
+        addSchemesOption(command, job->schemeFile);
+        auto addAction = [&](const char* action, const char* help, bool named, bool assigns) {
+          CLI::App* sub = command.add_subcommand(action, help);
+          sub->callback([job, action] { job->action = action; });
+          if (named) sub->add_option("name", job->name, "Scheme name (ProjectName)")->required();
+          if (assigns)
+            sub->add_option(
+                "fields", job->assignments,
+                "FIELD=VALUE, e.g. PrinterName=\"PDF Writer\" BlockName=A4a;A4b IsUse=True");
+        };
+        addAction("list", "List the schemes", false, false);
+        addAction("show", "Show every field of one scheme", true, false);
+        addAction("add", "Add a scheme (in use, one copy, unless the fields say otherwise)", true,
+                  true);
+        addAction("set", "Change fields of a scheme", true, true);
+        addAction("remove", "Remove a scheme (removing the last one removes the file)", true,
+                  false);
+        return [job](Session&, std::ostream& out, std::ostream& err) {
+          return runSchemes(*job, out, err);
+        };
+      },
+      .needsHost = false,
+  };
 }
 
 }  // namespace vel::app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "VelMain/command_registry.h"
+
 namespace vel::app {
 
 struct SchemesJob {
@@ -17,5 +19,8 @@ struct SchemesJob {
 
 // 0 done, 1 when the file cannot be read or written or the scheme is unknown or exists already.
 int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err);
+
+// Needs no host: it edits the scheme file only.
+CommandRegistration schemesCommand();
 
 }  // namespace vel::app

@@ -1,0 +1,19 @@
+#include "VelMain/command_list.h"
+
+#include "VelMain/device_commands.h"
+#include "VelMain/frames_command.h"
+#include "VelMain/info_command.h"
+#include "VelMain/plot_command.h"
+#include "VelMain/schemes_command.h"
+
+namespace vel::app {
+
+const std::vector<CommandRegistration>& velmainCommands() {
+  static const std::vector<CommandRegistration> commands = {
+      infoCommand(),    framesCommand(), schemesCommand(), plotCommand(),
+      devicesCommand(), stylesCommand(), papersCommand(),  paperSizeCommand(),
+  };
+  return commands;
+}
+
+}  // namespace vel::app

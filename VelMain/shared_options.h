@@ -1,0 +1,23 @@
+// Options that several commands take, declared once so that their names and help read the same
+// everywhere.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace vel::app {
+
+// The drawings to work on, one or more, as positional arguments.
+void addDrawingsArgument(CLI::App& command, std::vector<std::string>& drawings);
+
+// --schemes FILE; empty keeps the default scheme file.
+void addSchemesOption(CLI::App& command, std::string& schemeFile);
+
+// --arrange X;Y;MODE, the sheet order of frames, showing its default.
+void addArrangeOption(CLI::App& command, std::string& arrange);
+
+}  // namespace vel::app
