@@ -4,8 +4,10 @@ set(VEL_HOST_DXF_SOURCES
   dxf_reader.cpp
   dxf_writer.cpp
   encoding.cpp
+  entity_fields.cpp
   entity_reader.cpp
   entity_tags.cpp
+  hatch_path_patch.cpp
   record_view.cpp
   sections.cpp
   tag_patch.cpp
