@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -122,8 +123,8 @@ void expectNear(const Point3& a, const Point3& b, const char* what) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-6 * (1 + std::abs(b[k]))) << what << k;
 }
 
-// One edit through the host's objects: what it does, the tags it changes (besides the target's
-// Move and Scale codes, which are chosen by the target), and how the saved drawing shows it.
+// One edit through the host's objects: what it does, the tags it changes (Move and Scale take
+// theirs from the target), and how the saved drawing shows it.
 struct Edit {
   const char* name;
   std::function<void(AcadEntity&)> apply;
@@ -148,11 +149,12 @@ Point3 scaled(const Point3& p) {
   return q;
 }
 
+std::function<Codes(const Target&)> just(Codes codes) {
+  return [codes](const Target&) { return codes; };
+}
+
 AcadText& text(AcadEntity& e) {
   return dynamic_cast<AcadText&>(e);
-}
-Codes fixed(Codes c) {
-  return c;
 }
 // TEXT keeps its vertical justification in 73, attributes in 74.
 Codes valignOf(const Target& t) {
@@ -162,8 +164,7 @@ Codes valignOf(const Target& t) {
 const Text kNewText = u"改过的 text №2";
 
 const Edit kEveryKind[] = {
-    {"Layer", [](AcadEntity& e) { e.SetLayer(u"EDITED"); },
-     [](const Target&) { return fixed({8}); },
+    {"Layer", [](AcadEntity& e) { e.SetLayer(u"EDITED"); }, just(Codes{8}),
      [](const Box&, AcadEntity& e) { EXPECT_EQ(e.Layer(), u"EDITED"); }},
     {"Move", [](AcadEntity& e) { e.Move(kFrom, kTo); }, [](const Target& t) { return t.moved; },
      [](const Box& before, AcadEntity& e) {
@@ -180,8 +181,9 @@ const Edit kEveryKind[] = {
      },
      // Boxes are flat: elevations and constant widths are checked on the data.
      [](const Entity& before, const Entity& after) {
-       if (const auto* h = std::get_if<Hatch>(&before.data))
+       if (const auto* h = std::get_if<Hatch>(&before.data)) {
          EXPECT_EQ(std::get<Hatch>(after.data).elevation, kFactor * h->elevation);
+       }
        if (const auto* p = std::get_if<LwPolyline>(&before.data)) {
          const auto& q = std::get<LwPolyline>(after.data);
          EXPECT_EQ(q.elevation, kFactor * p->elevation);
@@ -192,24 +194,19 @@ const Edit kEveryKind[] = {
 
 // What the host lets a user change in single-line texts and attributes.
 const Edit kTextEdits[] = {
-    {"TextString", [](AcadEntity& e) { text(e).SetTextString(kNewText); },
-     [](const Target&) { return fixed({1}); },
+    {"TextString", [](AcadEntity& e) { text(e).SetTextString(kNewText); }, just(Codes{1}),
      [](const Box&, AcadEntity& e) { EXPECT_EQ(text(e).TextString(), kNewText); }},
     {"InsertionPoint",
      [](AcadEntity& e) {
        text(e).SetInsertionPoint({1.5, -2, 3});
      },
-     [](const Target&) {
-       return fixed({10, 20, 30});
-     },
+     just(Codes{10, 20, 30}),
      [](const Box&, AcadEntity& e) {
        EXPECT_EQ(text(e).InsertionPoint(), (Point3{1.5, -2, 3}));
      }},
-    {"Height", [](AcadEntity& e) { text(e).SetHeight(4.25); },
-     [](const Target&) { return fixed({40}); },
+    {"Height", [](AcadEntity& e) { text(e).SetHeight(4.25); }, just(Codes{40}),
      [](const Box&, AcadEntity& e) { EXPECT_EQ(text(e).Height(), 4.25); }},
-    {"ScaleFactor", [](AcadEntity& e) { text(e).SetScaleFactor(0.65); },
-     [](const Target&) { return fixed({41}); },
+    {"ScaleFactor", [](AcadEntity& e) { text(e).SetScaleFactor(0.65); }, just(Codes{41}),
      [](const Box&, AcadEntity& e) { EXPECT_EQ(text(e).ScaleFactor(), 0.65); }},
     {"Alignment", [](AcadEntity& e) { text(e).SetAlignment(14); }, valignOf,
      [](const Box&, AcadEntity& e) { EXPECT_EQ(text(e).Alignment(), 14); }},
@@ -217,21 +214,18 @@ const Edit kTextEdits[] = {
      [](AcadEntity& e) {
        text(e).SetTextAlignmentPoint({7, 8, 9});
      },
-     [](const Target&) {
-       return fixed({11, 21, 31});
-     },
+     just(Codes{11, 21, 31}),
      [](const Box&, AcadEntity& e) {
        EXPECT_EQ(text(e).TextAlignmentPoint(), (Point3{7, 8, 9}));
      }},
-    {"Rotation", [](AcadEntity& e) { text(e).SetRotation(0.5); },
-     [](const Target&) { return fixed({50}); },
+    {"Rotation", [](AcadEntity& e) { text(e).SetRotation(0.5); }, just(Codes{50}),
      [](const Box&, AcadEntity& e) { EXPECT_NEAR(text(e).Rotation(), 0.5, 1e-12); }},
 };
 
 const Edit kAttributeTag{
     "TagString",
     [](AcadEntity& e) { dynamic_cast<AcadAttributeReference&>(e).SetTagString(u"NUM"); },
-    [](const Target&) { return fixed({2}); },
+    just(Codes{2}),
     [](const Box&, AcadEntity& e) {
       EXPECT_EQ(dynamic_cast<AcadAttributeReference&>(e).TagString(), u"NUM");
     }};
@@ -244,9 +238,7 @@ const Text kLongMText = [] {
 }();
 const Edit kMTextString{
     "TextString", [](AcadEntity& e) { dynamic_cast<AcadMText&>(e).SetTextString(kLongMText); },
-    [](const Target&) {
-      return fixed({1, 3});
-    },
+    just(Codes{1, 3}),
     [](const Box&, AcadEntity& e) {
       EXPECT_EQ(dynamic_cast<AcadMText&>(e).TextString(), kLongMText);
     }};
@@ -283,9 +275,11 @@ class FieldRoundTrip : public ::testing::TestWithParam<Case> {
     setDesktopWindows(makeInMemoryDesktop());
     registerAutomationClass();
     app = as<AcadApplication>(createObject(u"AutoCAD.Application"));
+    // Parameterised names hold a '/': one folder per case, not one shared parent.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     folder = std::filesystem::temp_directory_path() /
-             ("field-roundtrip-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ("field-roundtrip-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
