@@ -1,7 +1,6 @@
 #include "host/dxf/entity_reader.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "host/dxf/entity_fields.h"
 
