@@ -1,125 +1,44 @@
 #include "host/dxf/entity_reader.h"
 
-#include <utility>
+#include <algorithm>
+
+#include "host/dxf/entity_fields.h"
 
 namespace vel::dxf {
 namespace {
 
 using namespace vel::host;
 
-// Reads x, y, z of a point whose x group is `code` at tag i (y and z follow by +10 and +20).
-struct PointReader {
-  const RecordView& r;
-  bool take(std::uint32_t i, int base, Vec3& p) const {
-    int c = r.code(i);
-    if (c == base)
-      p.x = r.real(i);
-    else if (c == base + 10)
-      p.y = r.real(i);
-    else if (c == base + 20)
-      p.z = r.real(i);
+// One pass over the interpreted tags: the common groups, then the kind's own fields; a tag that
+// is neither goes to `other` (vertex runs, knots, text chunks).
+template <class T, class Other>
+void readFields(const RecordView& r, Entity& e, T& data, Other&& other) {
+  const FieldTable<Entity>& common = commonFields();
+  const FieldTable<T>& fields = dataFields<T>();
+  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
+    std::int32_t c = r.code(i);
+    if (const auto* f = common.find(c))
+      common.read(r, i, *f, e);
+    else if (const auto* g = fields.find(c))
+      fields.read(r, i, *g, data);
     else
-      return false;
-    return true;
-  }
-};
-
-void readCommon(const RecordView& r, Entity& e) {
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    switch (r.code(i)) {
-      case 8:
-        e.layer = r.text(i);
-        break;
-      case 62:
-        e.color.aci = static_cast<int>(r.integer(i));
-        break;
-      case 420:
-        e.color.rgb = static_cast<std::uint32_t>(r.integer(i) & 0xFFFFFF);
-        break;
-      case 6:
-        e.linetype = r.text(i);
-        break;
-      case 370:
-        e.lineweight = static_cast<int>(r.integer(i));
-        break;
-      case 48:
-        e.linetypeScale = r.real(i);
-        break;
-      case 60:
-        e.invisible = r.integer(i) != 0;
-        break;
-      default:
-        break;
-    }
+      other(i, c);
   }
 }
 
-void readTextData(const RecordView& r, TextData& t, int valignCode) {
-  PointReader pr{r};
-  Vec3 align;
-  bool hasAlign = false;
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    int c = r.code(i);
-    if (pr.take(i, 10, t.insert)) continue;
-    if (pr.take(i, 11, align)) {
-      hasAlign = true;
-      continue;
-    }
-    switch (c) {
-      case 1:
-        t.text = r.text(i);
-        break;
-      case 40:
-        t.height = r.real(i);
-        break;
-      case 41:
-        t.widthFactor = r.real(i);
-        break;
-      case 50:
-        t.rotation = r.real(i);
-        break;
-      case 51:
-        t.oblique = r.real(i);
-        break;
-      case 7:
-        t.style = r.text(i);
-        break;
-      case 71:
-        t.generation = static_cast<int>(r.integer(i));
-        break;
-      case 72:
-        t.halign = static_cast<int>(r.integer(i));
-        break;
-      default:
-        if (c == valignCode) t.valign = static_cast<int>(r.integer(i));
-    }
-  }
-  if (hasAlign) t.alignment = align;
+template <class T>
+T readFields(const RecordView& r, Entity& e) {
+  T data;
+  readFields(r, e, data, [](std::uint32_t, std::int32_t) {});
+  return data;
 }
 
-void readAttrib(const RecordView& r, Attrib& a) {
-  readTextData(r, a, 74);
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    if (r.code(i) == 2) a.tag = r.text(i);
-    if (r.code(i) == 70) a.flags = static_cast<int>(r.integer(i));
-  }
-}
-
-LwPolyline readLwPolyline(const RecordView& r) {
+LwPolyline readLwPolyline(const RecordView& r, Entity& e) {
   LwPolyline p;
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    switch (r.code(i)) {
+  readFields(r, e, p, [&](std::uint32_t i, std::int32_t c) {
+    switch (c) {
       case 90:
         p.vertices.reserve(std::min<std::size_t>(r.count(i), r.end() - i));
-        break;
-      case 70:
-        p.closed = r.integer(i) & 1;
-        break;
-      case 43:
-        p.constantWidth = r.real(i);
-        break;
-      case 38:
-        p.elevation = r.real(i);
         break;
       case 10:
         p.vertices.push_back(LwVertex{r.real(i), 0, 0, 0, 0});
@@ -139,20 +58,14 @@ LwPolyline readLwPolyline(const RecordView& r) {
       default:
         break;
     }
-  }
+  });
   return p;
 }
 
-Spline readSpline(const RecordView& r) {
+Spline readSpline(const RecordView& r, Entity& e) {
   Spline s;
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    switch (r.code(i)) {
-      case 70:
-        s.flags = static_cast<int>(r.integer(i));
-        break;
-      case 71:
-        s.degree = static_cast<int>(r.integer(i));
-        break;
+  readFields(r, e, s, [&](std::uint32_t i, std::int32_t c) {
+    switch (c) {
       case 72:
       case 73:
       case 74:
@@ -185,95 +98,19 @@ Spline readSpline(const RecordView& r) {
       default:
         break;
     }
-  }
+  });
   return s;
 }
 
-MText readMText(const RecordView& r) {
+MText readMText(const RecordView& r, Entity& e) {
   MText m;
-  PointReader pr{r};
-  Vec3 dir;
-  bool hasDir = false;
   std::string tail;
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    if (pr.take(i, 10, m.insert)) continue;
-    if (pr.take(i, 11, dir)) {
-      hasDir = true;
-      continue;
-    }
-    switch (r.code(i)) {
-      case 3:
-        m.text += r.text(i);
-        break;  // 250-byte chunks before the last part in 1
-      case 1:
-        tail = r.text(i);
-        break;
-      case 40:
-        m.height = r.real(i);
-        break;
-      case 41:
-        m.width = r.real(i);
-        break;
-      case 71:
-        m.attachment = static_cast<int>(r.integer(i));
-        break;
-      case 50:
-        m.rotation = r.real(i);
-        break;
-      case 7:
-        m.style = r.text(i);
-        break;
-      case 44:
-        m.lineSpacing = r.real(i);
-        break;
-      default:
-        break;
-    }
-  }
+  readFields(r, e, m, [&](std::uint32_t i, std::int32_t c) {
+    if (c == 3) m.text += r.text(i);  // 250-byte chunks before the last part in 1
+    if (c == 1) tail = r.text(i);
+  });
   m.text += tail;
-  if (hasDir) m.direction = dir;
   return m;
-}
-
-Insert readInsert(const RecordView& r) {
-  Insert n;
-  PointReader pr{r};
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    if (pr.take(i, 10, n.insert)) continue;
-    switch (r.code(i)) {
-      case 2:
-        n.name = r.text(i);
-        break;
-      case 41:
-        n.xScale = r.real(i);
-        break;
-      case 42:
-        n.yScale = r.real(i);
-        break;
-      case 43:
-        n.zScale = r.real(i);
-        break;
-      case 50:
-        n.rotation = r.real(i);
-        break;
-      // Counts of an arrayed reference: refused when absurd, at least one otherwise.
-      case 70:
-        n.columns = std::max<int>(1, static_cast<int>(std::min<std::size_t>(r.count(i), 32767)));
-        break;
-      case 71:
-        n.rows = std::max<int>(1, static_cast<int>(std::min<std::size_t>(r.count(i), 32767)));
-        break;
-      case 44:
-        n.columnSpacing = r.real(i);
-        break;
-      case 45:
-        n.rowSpacing = r.real(i);
-        break;
-      default:
-        break;
-    }
-  }
-  return n;
 }
 
 // The boundary paths of a hatch. Counts steer the reading, each checked against the file.
@@ -281,27 +118,27 @@ class HatchReader {
  public:
   explicit HatchReader(const RecordView& r) : r_(r), i_(r.begin()) {}
 
-  Hatch read() {
+  // The hatch's fields stand before its paths; after them (pattern lines, seed points, kept in
+  // the preserved tags) only the common groups count.
+  Hatch read(Entity& e) {
     Hatch h;
+    const FieldTable<Entity>& common = commonFields();
+    const FieldTable<Hatch>& fields = dataFields<Hatch>();
+    bool pathsRead = false;
     for (; i_ < r_.interpretedEnd(); ++i_) {
-      switch (r_.code(i_)) {
-        case 2:
-          h.pattern = r_.text(i_);
-          break;
-        case 70:
-          h.solidFill = r_.integer(i_) != 0;
-          break;
-        case 30:
-          if (h.paths.empty()) h.elevation = r_.real(i_);
-          break;
-        case 91: {
-          std::size_t n = r_.count(i_++);
-          h.paths.reserve(std::min<std::size_t>(n, r_.end() - i_));
-          for (std::size_t k = 0; k < n && more(); ++k) h.paths.push_back(path());
-          return h;  // the rest (pattern lines, seed points) stays in the preserved tags
-        }
-        default:
-          break;
+      std::int32_t c = r_.code(i_);
+      if (const auto* f = common.find(c)) {
+        common.read(r_, i_, *f, e);
+      } else if (pathsRead) {
+        continue;
+      } else if (const auto* g = fields.find(c)) {
+        fields.read(r_, i_, *g, h);
+      } else if (c == 91) {
+        std::size_t n = r_.count(i_++);
+        h.paths.reserve(std::min<std::size_t>(n, r_.end() - i_));
+        for (std::size_t k = 0; k < n && more(); ++k) h.paths.push_back(path());
+        pathsRead = true;
+        --i_;  // the loop steps on to the tag after the paths
       }
     }
     return h;
@@ -396,94 +233,37 @@ class HatchReader {
   std::uint32_t i_;
 };
 
-template <class T>
-T readPointsOnly(const RecordView& r, std::initializer_list<std::pair<int, Vec3 T::*>> fields) {
-  T t;
-  PointReader pr{r};
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
-    for (auto [code, member] : fields)
-      if (pr.take(i, code, t.*member)) break;
-  return t;
-}
-
-EntityData readData(const RecordView& r) {
+EntityData readData(const RecordView& r, Entity& e) {
   std::string_view type = r.type();
-  PointReader pr{r};
-  if (type == "LINE") return readPointsOnly<Line>(r, {{10, &Line::start}, {11, &Line::end}});
-  if (type == "POINT") return readPointsOnly<Point>(r, {{10, &Point::position}});
-  if (type == "CIRCLE" || type == "ARC") {
-    Arc a;
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-      if (pr.take(i, 10, a.center)) continue;
-      if (r.code(i) == 40) a.radius = r.real(i);
-      if (r.code(i) == 50) a.startAngle = r.real(i);
-      if (r.code(i) == 51) a.endAngle = r.real(i);
-    }
-    if (type == "CIRCLE") return Circle{a.center, a.radius};
-    return a;
-  }
-  if (type == "ELLIPSE") {
-    Ellipse e;
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-      if (pr.take(i, 10, e.center) || pr.take(i, 11, e.majorAxis)) continue;
-      if (r.code(i) == 40) e.ratio = r.real(i);
-      if (r.code(i) == 41) e.startParam = r.real(i);
-      if (r.code(i) == 42) e.endParam = r.real(i);
-    }
-    return e;
-  }
-  if (type == "LWPOLYLINE") return readLwPolyline(r);
-  if (type == "POLYLINE") {
-    Polyline p;
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-      if (r.code(i) == 70) p.flags = static_cast<int>(r.integer(i));
-      if (r.code(i) == 40) p.defaultStartWidth = r.real(i);
-      if (r.code(i) == 41) p.defaultEndWidth = r.real(i);
-    }
-    return p;
-  }
-  if (type == "SPLINE") return readSpline(r);
-  if (type == "TEXT") {
-    SingleText t;
-    readTextData(r, t, 73);
-    return t;
-  }
-  if (type == "ATTRIB") {
-    Attrib a;
-    readAttrib(r, a);
-    return a;
-  }
-  if (type == "ATTDEF") {
-    AttDef a;
-    readAttrib(r, a);
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
-      if (r.code(i) == 3) a.prompt = r.text(i);
-    return a;
-  }
-  if (type == "MTEXT") return readMText(r);
-  if (type == "INSERT") return readInsert(r);
+  if (type == "LINE") return readFields<Line>(r, e);
+  if (type == "POINT") return readFields<Point>(r, e);
+  if (type == "CIRCLE") return readFields<Circle>(r, e);
+  if (type == "ARC") return readFields<Arc>(r, e);
+  if (type == "ELLIPSE") return readFields<Ellipse>(r, e);
+  if (type == "LWPOLYLINE") return readLwPolyline(r, e);
+  if (type == "POLYLINE") return readFields<Polyline>(r, e);
+  if (type == "SPLINE") return readSpline(r, e);
+  if (type == "TEXT") return readFields<SingleText>(r, e);
+  if (type == "ATTRIB") return readFields<Attrib>(r, e);
+  if (type == "ATTDEF") return readFields<AttDef>(r, e);
+  if (type == "MTEXT") return readMText(r, e);
+  if (type == "INSERT") return readFields<Insert>(r, e);
   if (type == "SOLID" || type == "TRACE") {
     Solid s;
     s.trace = type == "TRACE";
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
-      for (int k = 0; k < 4; ++k)
-        if (pr.take(i, 10 + k, s.corners[k])) break;
-    // A three-cornered solid repeats its third corner.
     bool hasFourth = false;
+    readFields(r, e, s, [](std::uint32_t, std::int32_t) {});
     for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) hasFourth |= r.code(i) == 13;
+    // A three-cornered solid repeats its third corner.
     if (!hasFourth) s.corners[3] = s.corners[2];
     return s;
   }
-  if (type == "HATCH") return HatchReader(r).read();
-  if (type == "DIMENSION") {
-    Dimension d;
-    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-      if (pr.take(i, 10, d.definitionPoint) || pr.take(i, 11, d.textMidpoint)) continue;
-      if (r.code(i) == 2) d.blockName = r.text(i);
-      if (r.code(i) == 70) d.type = static_cast<int>(r.integer(i));
-    }
-    return d;
-  }
+  if (type == "HATCH") return HatchReader(r).read(e);
+  if (type == "DIMENSION") return readFields<Dimension>(r, e);
+  // Unknown kinds keep everything in the preserved tags; their common groups still count.
+  const FieldTable<Entity>& common = commonFields();
+  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
+    if (const auto* f = common.find(r.code(i))) common.read(r, i, *f, e);
   return Unknown{};
 }
 
@@ -494,8 +274,7 @@ EntityPtr readEntity(const RecordView& r) {
   e->type = std::string(r.type());
   e->handle = r.handle();
   e->preserved = r.preserved();
-  readCommon(r, *e);
-  e->data = readData(r);
+  e->data = readData(r, *e);
   return e;
 }
 
@@ -503,26 +282,9 @@ PolylineVertex readVertex(const RecordView& r) {
   PolylineVertex v;
   v.handle = r.handle();
   v.preserved = r.preserved();
-  PointReader pr{r};
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
-    if (pr.take(i, 10, v.point)) continue;
-    switch (r.code(i)) {
-      case 40:
-        v.startWidth = r.real(i);
-        break;
-      case 41:
-        v.endWidth = r.real(i);
-        break;
-      case 42:
-        v.bulge = r.real(i);
-        break;
-      case 70:
-        v.flags = static_cast<int>(r.integer(i));
-        break;
-      default:
-        break;
-    }
-  }
+  const FieldTable<PolylineVertex>& fields = vertexFields();
+  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
+    if (const auto* f = fields.find(r.code(i))) fields.read(r, i, *f, v);
   return v;
 }
 

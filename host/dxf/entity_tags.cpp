@@ -1,7 +1,13 @@
 #include "host/dxf/entity_tags.h"
 
+#include <optional>
+
+#include "host/dxf/encoding.h"
+#include "host/dxf/entity_fields.h"
+#include "host/dxf/hatch_path_patch.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {
@@ -39,58 +45,9 @@ Tags skeleton(const Entity& e, std::string_view type, Handle h, const WriteConte
   return t;
 }
 
-void patchCommon(Tags& t, const Entity& e) {
-  TagPatch p = TagPatch::subclass(t, "AcDbEntity");
-  p.text(8, e.layer);
-  // Absent common groups go right after the layer, where every version keeps them.
-  for (std::size_t i = 0; i < t.size(); ++i)
-    if (t[i].code == 8) {
-      p.insertAt(i + 1);
-      break;
-    }
-  p.text(6, e.linetype, "ByLayer");
-  p.integer(62, e.color.aci, 256);
-  if (e.color.rgb)
-    p.integer(420, *e.color.rgb);
-  else
-    p.remove({420});
-  p.integer(370, e.lineweight, -1);
-  p.real(48, e.linetypeScale, 1.0);
-  p.integer(60, e.invisible ? 1 : 0, 0);
-}
-
-void patchTextData(Tags& t, const TextData& d, int valignCode, bool attribute) {
-  TagPatch p = TagPatch::subclass(t, "AcDbText");
-  p.text(1, d.text);
-  p.point(10, d.insert);
-  p.real(40, d.height);
-  p.real(50, d.rotation, 0.0);
-  p.real(41, d.widthFactor, 1.0);
-  p.real(51, d.oblique, 0.0);
-  p.text(7, d.style, "Standard");
-  p.integer(71, d.generation, 0);
-  p.integer(72, d.halign, 0);
-  if (d.alignment)
-    p.point(11, *d.alignment);
-  else
-    p.remove({11, 21, 31});
-  // The vertical justification lives in the second AcDbText subclass of TEXT, and in
-  // AcDbAttribute of ATTRIB and ATTDEF.
-  TagPatch v =
-      attribute ? TagPatch::subclass(t, "AcDbAttribute") : TagPatch::subclass(t, "AcDbText", 2);
-  v.integer(valignCode, d.valign, 0);
-}
-
-void patchAttrib(Tags& t, const Attrib& a, bool definition) {
-  patchTextData(t, a, 74, true);
-  TagPatch p = TagPatch::subclass(t, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
-  if (definition) p.text(3, static_cast<const AttDef&>(a).prompt);
-  p.text(2, a.tag);
-  p.integer(70, a.flags, 0);
-}
-
+// The vertex tags of an LWPOLYLINE; its count (90) is patched where it stands.
 Tags lwVertices(const LwPolyline& pl) {
-  Tags run{{90, std::to_string(pl.vertices.size())}};
+  Tags run;
   for (const auto& v : pl.vertices) {
     run.push_back({10, formatReal(v.x)});
     run.push_back({20, formatReal(v.y)});
@@ -103,114 +60,81 @@ Tags lwVertices(const LwPolyline& pl) {
   return run;
 }
 
+// The text an MTEXT's chunks hold, as the reader joins them (up to extended data or an embedded
+// object, where the codes mean other things); none without chunks.
+std::optional<std::string> mtextOf(const Tags& t) {
+  std::string chunks, last;
+  bool any = false;
+  for (const auto& tag : t) {
+    if (tag.code == 1001 || tag.code == 101) break;
+    if (tag.code == 3) chunks += tag.value;
+    if (tag.code == 1) last = tag.value;
+    any |= tag.code == 1 || tag.code == 3;
+  }
+  if (!any) return std::nullopt;
+  return toUtf8(decodeText(chunks + last, TextCodec{65001}));
+}
+
+// The chunks of an MTEXT's text: at most 250 bytes in group 3, the rest in group 1; never split a
+// character (UTF-8 continuation bytes start with binary 10).
+Tags mtextChunks(std::string_view rest) {
+  Tags run;
+  while (rest.size() > 250) {
+    std::size_t n = 250;
+    while (n > 0 && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) --n;
+    run.push_back({3, std::string(rest.substr(0, n))});
+    rest.remove_prefix(n);
+  }
+  run.push_back({1, std::string(rest)});
+  return run;
+}
+
+// Knots, weights, control and fit points of a SPLINE; their counts (72..74) are patched where
+// they stand, so that the tags between counts and run (tolerances, tangents) keep their place.
+Tags splineRun(const Spline& d) {
+  Tags run;
+  for (double k : d.knots) run.push_back({40, formatReal(k)});
+  for (double w : d.weights) run.push_back({41, formatReal(w)});
+  for (int base : {10, 11})
+    for (const auto& q : base == 10 ? d.controlPoints : d.fitPoints) {
+      run.push_back({base, formatReal(q.x)});
+      run.push_back({base + 10, formatReal(q.y)});
+      run.push_back({base + 20, formatReal(q.z)});
+    }
+  return run;
+}
+
+// The kind's field table, then the runs its table leaves out, written anew where they stood.
 void patchData(Tags& t, const Entity& e) {
-  TagPatch p = TagPatch::subclass(t, subclassOf(e.type) ? subclassOf(e.type) : "");
+  const char* own = subclassOf(e.type);
+  std::string_view subclass = own ? own : "";
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, Line>) {
-          p.point(10, d.start);
-          p.point(11, d.end);
-        } else if constexpr (std::is_same_v<T, Circle>) {
-          p.point(10, d.center);
-          p.real(40, d.radius);
-        } else if constexpr (std::is_same_v<T, Arc>) {
-          p.point(10, d.center);
-          p.real(40, d.radius);
-          TagPatch a = TagPatch::subclass(t, "AcDbArc");
-          a.real(50, d.startAngle);
-          a.real(51, d.endAngle);
-        } else if constexpr (std::is_same_v<T, Ellipse>) {
-          p.point(10, d.center);
-          p.point(11, d.majorAxis);
-          p.real(40, d.ratio);
-          p.real(41, d.startParam);
-          p.real(42, d.endParam);
-        } else if constexpr (std::is_same_v<T, LwPolyline>) {
-          int flags = 0;
-          for (const auto& tag : t)
-            if (tag.code == 70) flags = std::atoi(tag.value.c_str());
-          p.integer(70, (flags & ~1) | (d.closed ? 1 : 0), 0);
-          if (d.constantWidth)
-            p.real(43, *d.constantWidth);
-          else
-            p.remove({43});
-          p.real(38, d.elevation, 0.0);
-          p.insert(p.cut({90, 10, 20, 40, 41, 42}), lwVertices(d));
-        } else if constexpr (std::is_same_v<T, Polyline>) {
-          p.integer(70, d.flags, 0);
-          p.real(40, d.defaultStartWidth, 0.0);
-          p.real(41, d.defaultEndWidth, 0.0);
-        } else if constexpr (std::is_same_v<T, Spline>) {
-          p.integer(70, d.flags);
-          p.integer(71, d.degree);
-          Tags run{{72, std::to_string(d.knots.size())},
-                   {73, std::to_string(d.controlPoints.size())},
-                   {74, std::to_string(d.fitPoints.size())}};
-          for (double k : d.knots) run.push_back({40, formatReal(k)});
-          for (double w : d.weights) run.push_back({41, formatReal(w)});
-          for (int base : {10, 11})
-            for (const auto& q : base == 10 ? d.controlPoints : d.fitPoints) {
-              run.push_back({base, formatReal(q.x)});
-              run.push_back({base + 10, formatReal(q.y)});
-              run.push_back({base + 20, formatReal(q.z)});
-            }
-          p.insert(p.cut({72, 73, 74, 40, 41, 10, 20, 30, 11, 21, 31}), run);
-        } else if constexpr (std::is_same_v<T, SingleText>) {
-          patchTextData(t, d, 73, false);
-        } else if constexpr (std::is_same_v<T, AttDef>) {
-          patchAttrib(t, d, true);
-        } else if constexpr (std::is_same_v<T, Attrib>) {
-          patchAttrib(t, d, false);
-        } else if constexpr (std::is_same_v<T, MText>) {
-          p.point(10, d.insert);
-          p.real(40, d.height);
-          p.real(41, d.width, 0.0);
-          p.integer(71, d.attachment);
-          if (d.direction) p.point(11, *d.direction);
-          p.real(50, d.rotation, 0.0);
-          p.text(7, d.style, "Standard");
-          p.real(44, d.lineSpacing, 1.0);
-          // Chunks of at most 250 bytes in group 3, the rest in group 1; never split a
-          // character (UTF-8 continuation bytes start with binary 10).
-          Tags run;
-          std::string_view rest = d.text;
-          while (rest.size() > 250) {
-            std::size_t n = 250;
-            while (n > 0 && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) --n;
-            run.push_back({3, std::string(rest.substr(0, n))});
-            rest.remove_prefix(n);
+        if constexpr (!std::is_same_v<T, Unknown>) {
+          if constexpr (std::is_same_v<T, Insert>) {
+            TagPatch p = TagPatch::subclass(t, subclass);
+            if (d.attributes.empty())
+              p.remove({66});
+            else
+              p.integer(66, 1);
           }
-          run.push_back({1, std::string(rest)});
-          p.insert(p.cut({3, 1}), run);
-        } else if constexpr (std::is_same_v<T, Insert>) {
-          if (d.attributes.empty())
-            p.remove({66});
-          else
-            p.integer(66, 1);
-          p.text(2, d.name);
-          p.point(10, d.insert);
-          p.real(41, d.xScale, 1.0);
-          p.real(42, d.yScale, 1.0);
-          p.real(43, d.zScale, 1.0);
-          p.real(50, d.rotation, 0.0);
-          p.integer(70, d.columns, 1);
-          p.integer(71, d.rows, 1);
-          p.real(44, d.columnSpacing, 0.0);
-          p.real(45, d.rowSpacing, 0.0);
-        } else if constexpr (std::is_same_v<T, Solid>) {
-          for (int k = 0; k < 4; ++k) p.point(10 + k, d.corners[k]);
-        } else if constexpr (std::is_same_v<T, Hatch>) {
-          p.text(2, d.pattern);
-          p.integer(70, d.solidFill ? 1 : 0);
-        } else if constexpr (std::is_same_v<T, Point>) {
-          p.point(10, d.position);
-        } else if constexpr (std::is_same_v<T, Dimension>) {
-          p.text(2, d.blockName);
-          p.point(10, d.definitionPoint);
-          TagPatch m = TagPatch::subclass(t, "AcDbDimension");
-          m.point(11, d.textMidpoint);
-          m.integer(70, d.type);
+          dataFields<T>().patch(t, d, subclass);
+          TagPatch p = TagPatch::subclass(t, subclass);
+          if constexpr (std::is_same_v<T, LwPolyline>) {
+            p.integer(90, static_cast<std::int64_t>(d.vertices.size()));
+            p.insert(p.cut({10, 20, 40, 41, 42}), lwVertices(d));
+          } else if constexpr (std::is_same_v<T, Spline>) {
+            p.integer(72, static_cast<std::int64_t>(d.knots.size()));
+            p.integer(73, static_cast<std::int64_t>(d.controlPoints.size()));
+            p.integer(74, static_cast<std::int64_t>(d.fitPoints.size()));
+            p.insert(p.cut({40, 41, 10, 20, 30, 11, 21, 31}), splineRun(d));
+          } else if constexpr (std::is_same_v<T, MText>) {
+            // Other writers split by characters, not bytes: unchanged text keeps its chunks.
+            if (mtextOf(t) != d.text) p.insert(p.cut({3, 1}), mtextChunks(d.text));
+          } else if constexpr (std::is_same_v<T, Hatch>) {
+            patchHatchPaths(t, d);
+          }
         }
       },
       e.data);
@@ -253,7 +177,7 @@ Tags entityTags(const Entity& e, Handle handle, const WriteContext& ctx) {
     t = skeleton(e, type, handle, ctx);
   }
   if (e.preserved.empty() || e.modified) {
-    patchCommon(t, e);
+    commonFields().patch(t, e, "AcDbEntity");
     patchData(t, e);
   }
   return t;
@@ -275,12 +199,7 @@ Tags vertexTags(const PolylineVertex& v, Handle handle, const WriteContext& ctx)
   } else if (!v.modified) {
     return t;
   }
-  TagPatch p = TagPatch::subclass(t, "AcDb2dVertex");
-  p.point(10, v.point);
-  p.real(40, v.startWidth, 0.0);
-  p.real(41, v.endWidth, 0.0);
-  p.real(42, v.bulge, 0.0);
-  p.integer(70, v.flags, 0);
+  vertexFields().patch(t, v, "AcDb2dVertex");
   return t;
 }
 

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""Checks our saving of edited entities with ezdxf, an independent reader: dxf_edit_all scales
+every entity of all_fields.dxf by 2 about (3, 4, 0), moves it by (10, -5, 0), puts it on layer
+EDITED and changes its texts; ezdxf must then audit the file without errors and see, for each
+entity, the edited values and the extended data, extension dictionary and thickness it had.
+
+usage: field_ezdxf_check.py DXF_EDIT_ALL DRAWING   (exit 77: ezdxf missing, test skipped)
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import ezdxf
+    from ezdxf.math import Vec3
+except ImportError:
+    print("ezdxf is not installed; skipped")
+    sys.exit(77)
+
+BASE, FACTOR, SHIFT = Vec3(3, 4, 0), 2.0, Vec3(10, -5, 0)
+MTEXT = "{\\fSimSun;新的}\\P" + "changed paragraph " * 30
+
+
+def edited(p):
+    return BASE + (Vec3(p) - BASE) * FACTOR + SHIFT
+
+
+def xy(p):
+    return Vec3(p[0], p[1], 0)
+
+
+def same(got, want):
+    """Numbers and points up to rounding, lists element by element, the rest exactly."""
+    if isinstance(want, (int, float)) and isinstance(got, (int, float)):
+        return math.isclose(got, want, rel_tol=1e-9, abs_tol=1e-9)
+    if isinstance(want, Vec3) and got is not None:
+        return Vec3(got).isclose(want, abs_tol=1e-9)
+    if isinstance(want, (list, tuple)) and isinstance(got, (list, tuple)):
+        return len(got) == len(want) and all(same(g, w) for g, w in zip(got, want))
+    return got == want
+
+
+def xdata(e):
+    return [(t.code, t.value) for t in e.get_xdata("VELORA_TEST")]
+
+
+def text_like(was, now, checks):
+    checks.append(("insert", now.dxf.insert, edited(was.dxf.insert)))
+    checks.append(("align_point", now.dxf.align_point, edited(was.dxf.align_point)))
+    checks.append(("height", now.dxf.height, was.dxf.height * FACTOR))
+    for keep in ("rotation", "width", "oblique", "style", "halign", "valign"):
+        checks.append((keep, now.dxf.get(keep), was.dxf.get(keep)))
+
+
+def hatch(was, now, checks):
+    checks.append(("elevation", now.dxf.elevation.z, was.dxf.elevation.z * FACTOR))
+    for pw, pn in zip(was.paths, now.paths):
+        if hasattr(pw, "vertices"):
+            for (x0, y0, b0), (x1, y1, b1) in zip(pw.vertices, pn.vertices):
+                checks.append(("vertex", xy((x1, y1)), xy(edited((x0, y0, 0)))))
+                checks.append(("bulge", b1, b0))
+            continue
+        for ew, en in zip(pw.edges, pn.edges):
+            if ew.type.name == "LINE":
+                checks.append(("line", (en.start, en.end), (xy(edited(ew.start)),
+                                                            xy(edited(ew.end)))))
+            elif ew.type.name == "ARC":
+                checks.append(("arc", xy(en.center), xy(edited(ew.center))))
+                checks.append(("radius", en.radius, ew.radius * FACTOR))
+            elif ew.type.name == "ELLIPSE":
+                checks.append(("ellipse", xy(en.center), xy(edited(ew.center))))
+                checks.append(("major", xy(en.major_axis), xy(Vec3(ew.major_axis) * FACTOR)))
+            else:
+                for cw, cn in zip(ew.control_points, en.control_points):
+                    checks.append(("control", xy(cn), xy(edited(cw))))
+
+
+def insert(was, now, checks):
+    checks.append(("insert", now.dxf.insert, edited(was.dxf.insert)))
+    for s in ("xscale", "yscale", "zscale", "column_spacing", "row_spacing"):
+        checks.append((s, getattr(now.dxf, s), getattr(was.dxf, s) * FACTOR))
+    for aw, an in zip(was.attribs, now.attribs):
+        checks.append(("attrib text", an.dxf.text, "改 " + aw.dxf.tag))
+        text_like(aw, an, checks)
+
+
+def polyline(was, now, checks):
+    for vw, vn in zip(was.vertices, now.vertices):
+        checks.append(("vertex", vn.dxf.location, edited(vw.dxf.location)))
+        checks.append(("widths", (vn.dxf.start_width, vn.dxf.end_width),
+                       (vw.dxf.start_width * FACTOR, vw.dxf.end_width * FACTOR)))
+
+
+def lwpolyline(was, now, checks):
+    for (x0, y0, *_), (x1, y1, *_) in zip(was.get_points(), now.get_points()):
+        checks.append(("point", xy((x1, y1)), xy(edited((x0, y0, 0)))))
+    checks.append(("elevation", now.dxf.elevation, was.dxf.elevation * FACTOR))
+    checks.append(("const_width", now.dxf.const_width, was.dxf.const_width * FACTOR))
+    checks.append(("closed", now.closed, was.closed))
+
+
+def points(*names):
+    def check(was, now, checks):
+        for n in names:
+            checks.append((n, now.dxf.get(n), edited(was.dxf.get(n))))
+    return check
+
+
+def lengths(*names):
+    def check(was, now, checks):
+        for n in names:
+            checks.append((n, now.dxf.get(n), was.dxf.get(n) * FACTOR))
+    return check
+
+
+def spline(was, now, checks):
+    for kind in ("control_points", "fit_points"):
+        for a, b in zip(getattr(was, kind), getattr(now, kind)):
+            checks.append((kind, b, edited(a)))
+    checks.append(("weights", list(now.weights), list(was.weights)))
+    checks.append(("knots", list(now.knots), list(was.knots)))
+
+
+CHECKS = {
+    "LINE": [points("start", "end")],
+    "CIRCLE": [points("center"), lengths("radius")],
+    "ARC": [points("center"), lengths("radius")],
+    "ELLIPSE": [points("center"), lambda w, n, c: c.append(
+        ("major_axis", n.dxf.major_axis, Vec3(w.dxf.major_axis) * FACTOR))],
+    "LWPOLYLINE": [lwpolyline],
+    "POLYLINE": [polyline],
+    "SPLINE": [spline],
+    "TEXT": [lambda w, n, c: (c.append(("text", n.dxf.text, "改过的 text")), text_like(w, n, c))],
+    "MTEXT": [points("insert"), lengths("char_height", "width"),
+              lambda w, n, c: c.append(("text", n.text, MTEXT))],
+    "INSERT": [insert],
+    "ATTDEF": [text_like],
+    "SOLID": [points("vtx0", "vtx1", "vtx2", "vtx3")],
+    "TRACE": [points("vtx0", "vtx1", "vtx2", "vtx3")],
+    "HATCH": [hatch],
+    "POINT": [points("location")],
+    "DIMENSION": [points("defpoint", "text_midpoint")],
+}
+
+
+def problems_of(was, now):
+    checks = [("layer", now.dxf.layer, "EDITED"),
+              ("xdata", xdata(now), xdata(was)),
+              ("extension dictionary", now.has_extension_dict, True),
+              ("transparency", now.dxf.get("transparency"), was.dxf.get("transparency"))]
+    if was.dxf.is_supported("thickness"):
+        checks.append(("thickness", now.dxf.get("thickness"), was.dxf.get("thickness")))
+    for check in CHECKS[was.dxftype()]:
+        check(was, now, checks)
+    out = []
+    for name, got, want in checks:
+        if not same(got, want):
+            out.append("%s %s: %s, expected %s" % (was.dxftype(), name, got, want))
+    return out
+
+
+def main():
+    tool, drawing = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="field-ezdxf-") as folder:
+        out = os.path.join(folder, "edited.dxf")
+        subprocess.run([tool, drawing, out], check=True)
+        before, after = ezdxf.readfile(drawing), ezdxf.readfile(out)
+        auditor = after.audit()
+        problems = ["audit: %s" % e.message for e in auditor.errors]
+        entities = list(before.modelspace()) + list(before.blocks.get("FRAME").query("ATTDEF"))
+        for was in entities:
+            now = after.entitydb.get(was.dxf.handle)
+            if now is None:
+                problems.append("%s %s is gone" % (was.dxftype(), was.dxf.handle))
+                continue
+            problems += problems_of(was, now)
+    for p in problems:
+        print(p)
+    print("%d entities: %s" % (len(entities), "FAILED" if problems else "ok"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
