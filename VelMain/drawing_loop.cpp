@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <ostream>
 
+#include "vel/platform/text.h"
+#include "vel/velhost.h"
+
 namespace vel::app {
 namespace {
 
@@ -40,6 +43,9 @@ DrawingTally forEachDrawing(Session& session, const std::vector<std::string>& dr
       fmt::print(err, "velora: cannot open {}\n", path);
       continue;
     }
+    // What the reader repaired: the drawing is whole, but the file that came in was not.
+    for (const Text& warning : host::drawingWarnings(doc))
+      fmt::print(err, "velora: {}: warning: {}\n", path, toAnsi(warning));
     OpenDrawing drawing{doc, path, index};
     bool done = reported(path, err, [&] { return work(drawing); });
     if (done && loop.whenDone == WhenDone::kSaveAndClose)

@@ -103,8 +103,13 @@ class DocumentsObj : public AcadDocuments {
       fail(herr::kFileNotFoundHost, u"找不到文件：" + path);
     Drawing drawing = dxf::readDxfFile(p.string());
     auto full = std::filesystem::absolute(p, ec);
-    return makeDocumentObject(newDocument(
-        app_, std::move(drawing), fromUtf8(full.filename().string()), full.parent_path().string()));
+    return open(std::move(drawing), fromUtf8(full.filename().string()),
+                full.parent_path().string());
+  }
+
+  std::shared_ptr<AcadDocument> open(Drawing drawing, Text name, std::string folder) {
+    app_->check();
+    return makeDocumentObject(newDocument(app_, std::move(drawing), std::move(name), std::move(folder)));
   }
 
  private:
@@ -219,6 +224,13 @@ ObjectRef runningOrStart() {
 
 void registerAutomationClass() {
   registerClass(kClassName, [] { return runningOrStart(); });
+}
+
+std::shared_ptr<AcadDocument> openDrawing(const std::shared_ptr<AcadApplication>& app,
+                                          Drawing drawing, Text name, std::string folder) {
+  auto documents = std::dynamic_pointer_cast<DocumentsObj>(app->Documents());
+  if (!documents) fail(herr::kNotAvailable, u"不是本宿主的应用程序对象");
+  return documents->open(std::move(drawing), std::move(name), std::move(folder));
 }
 
 }  // namespace vel::host

@@ -95,6 +95,12 @@ DocRef documentState(const std::shared_ptr<acad::AcadDocument>& document);
 // The entity behind a host entity object of this document (null when it is not one of ours).
 EntityPtr entityOf(const acad::EntityRef& entity);
 
+// A drawing already in memory opened as a document of the application, as Documents.Open opens
+// what it read from a file. For the host's own tests, whose drawings carry what a file could not
+// say as simply (an effective name set directly, blocks without records).
+std::shared_ptr<acad::AcadDocument> openDrawing(const std::shared_ptr<acad::AcadApplication>& app,
+                                                Drawing drawing, Text name, std::string folder);
+
 // Model-space entity by handle; null when none.
 EntityPtr findModelEntity(DocState& doc, Handle handle);
 

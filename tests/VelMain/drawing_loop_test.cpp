@@ -115,5 +115,17 @@ TEST_F(DrawingLoopTest, AStopEndsTheWalkBeforeTheNextDrawingAndTheRestCountAsNot
   EXPECT_EQ(messages.str(), "");
 }
 
+TEST_F(DrawingLoopTest, WhatTheReaderRepairedIsShownAndTheDrawingStillWorks) {
+  const std::string stale = (dir / "stale.dxf").string();
+  std::ofstream(stale) << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n10\n"
+                          "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n2F\n8\n0\n0\nENDSEC\n"
+                          "0\nEOF\n";
+  app::DrawingTally tally = app::forEachDrawing(
+      session, {stale, sample("sound.dxf")}, {}, [](app::OpenDrawing&) { return true; }, messages);
+  EXPECT_EQ(tally.exitStatus(), 0);
+  EXPECT_EQ(messages.str(), "velora: " + stale +
+                                ": warning: $HANDSEED 10 不大于文件中已用的句柄 2F：新句柄从 30 开始\n");
+}
+
 }  // namespace
 }  // namespace vel::testing

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "failure_of.h"
-#include "host/dxf/dxf_writer.h"
+#include "host/automation/host_state.h"
 #include "host_fixture.h"
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/object_registry.h"
@@ -109,11 +109,9 @@ class Host : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  // Opens the sample drawing from a file, as a user would.
+  // Opens the sample drawing as Documents.Open opens what it read from "sample.dxf".
   std::shared_ptr<AcadDocument> openSample() {
-    auto path = folder / "sample.dxf";
-    dxf::writeDxfFile(sampleDrawing(), path.string());
-    return app->Documents()->Open(fromUtf8(path.string()));
+    return openDrawing(app, sampleDrawing(), u"sample.dxf", folder.string());
   }
 
   std::shared_ptr<QueuedInput> input;
