@@ -103,7 +103,9 @@ TEST_F(FakeSaveDialog, ClicksAreDownThenUpOnTheSameWindow) {
     int cancelClicks;
   };
   const Case cases[] = {
-      {"Sd Su", 1, 0},          {"Su", 0, 0}, {"Sd", 0, 0},
+      {"Sd Su", 1, 0},
+      {"Su", 0, 0},        // a release without a press
+      {"Sd", 0, 0},        // still held
       {"Sd Cu", 0, 0},     // slid off to another button
       {"Sd Cd Cu", 0, 1},  // pressed again elsewhere before the release
       {"Sd Su Sd Su Su", 2, 0},
