@@ -27,7 +27,10 @@ struct InMemoryDesktop::State {
 
   WindowHandle add(WindowHandle parent, const Text& text, const Text& className) {
     WindowHandle handle = nextHandle++;
-    windows.emplace(handle, Window{parent, text, className});
+    Window& w = windows[handle];
+    w.parent = parent;
+    w.text = text;
+    w.className = className;
     return handle;
   }
 

@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "host/plot/plot_style_table.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
+#include "platform/library_location.h"
 #include "platform/pending_file.h"
 #include "platform/text.h"
 
@@ -106,16 +106,9 @@ double standardScaleMm(int code) {
   }
 }
 
-fs::path libraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&standardScaleMm), &info) && info.dli_fname)
-    return fs::absolute(info.dli_fname).parent_path();
-  return fs::current_path();
-}
-
 fs::path devicesFolder() {
   if (const char* env = std::getenv("VELORA_PLOTTERS"); env && *env) return env;
-  return libraryFolder() / "plotters";
+  return folderOfLibraryContaining(reinterpret_cast<const void*>(&standardScaleMm)) / "plotters";
 }
 
 // A name in the folder that no file has yet: stem.ext, stem-2.ext, ...

@@ -1,6 +1,5 @@
 #include "host/plot/plot_style_table.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,6 +11,7 @@
 
 #include "failure_of.h"
 #include "host/plot/aci_palette.h"
+#include "platform/library_location.h"
 #include "platform/text.h"
 #include "vel/host.h"
 
@@ -156,9 +156,8 @@ TEST(ShippedPlotStyles, NamedTableHasNormalFirst) {
 
 // The host looks for its tables in "plotstyles" beside its library; the build puts them there.
 TEST(ShippedPlotStyles, CopiedBesideTheHostLibrary) {
-  Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&readPlotStyleTable), &info), 0);
-  fs::path folder = fs::absolute(info.dli_fname).parent_path() / "plotstyles";
+  fs::path folder =
+      folderOfLibraryContaining(reinterpret_cast<const void*>(&readPlotStyleTable)) / "plotstyles";
   for (const char* name : {"acad.ctb", "monochrome.ctb", "acad.stb"})
     EXPECT_EQ(fileBytes(folder / name), fileBytes(kShipped / name)) << name;
 }
