@@ -32,13 +32,12 @@ TEST(BoundLibrary, ElseAlongTheLoadersSearchPath) {
 }
 
 TEST(BoundLibrary, ALibraryFoundNowhereIsFileNotFoundAtEveryCall) {
-  // Beside the test program the aid library is not, nor on the search path.
-  BoundLibrary aid("VelTestAid", ownAddress());
+  BoundLibrary aid("VelNoSuchAid", ownAddress());
   BoundFunction<int(int)> answer(aid, "velTestAidAnswer");
   for (int call = 0; call < 2; ++call) {
     Failure f = failureOf([&] { answer(1); });
     EXPECT_EQ(f.number(), 53);
-    EXPECT_EQ(f.description(), u"文件未找到：libVelTestAid.so");
+    EXPECT_EQ(f.description(), u"文件未找到：libVelNoSuchAid.so");
   }
 }
 
