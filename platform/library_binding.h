@@ -45,7 +45,7 @@ template <class Signature>
 class BoundFunction;
 
 // One function of a bound library, called like the function itself and looked up at its first
-// call:
+// call (the library object must outlive it; both usually live for the whole process):
 //   BoundLibrary aid("VelAid", reinterpret_cast<const void*>(&someOwnFunction));
 //   BoundFunction<int(const char*)> readIni(aid, "RWini");
 //   int n = readIni("Plot.ini");
