@@ -6,15 +6,13 @@
 #include <filesystem>
 #include <ostream>
 
+#include "vel/platform/library_location.h"
 #include "vel/velcore.h"
 
 namespace vel::app {
 
 std::string defaultSchemeFile() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::filesystem::path folder = ec ? std::filesystem::current_path() : exe.parent_path();
-  return (folder / "Date" / "PlotSet.xml").string();
+  return (folderOfProgram() / "Date" / "PlotSet.xml").string();
 }
 
 bool readSchemes(const std::string& schemeFile, VArray<PlotScheme>& schemes, std::ostream& err) {

@@ -39,6 +39,8 @@ Text errorDescription(Long number) {
       return u"ActiveX 部件不能创建对象";
     case err::kNotSupported:
       return u"对象不支持该属性或方法";
+    case err::kDllEntryPoint:
+      return u"找不到 DLL 入口点";
     case err::kServerUnavailable:
       return u"远程服务器机器不存在或不可用";
     default:

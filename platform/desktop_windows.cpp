@@ -2,79 +2,187 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "vel/platform/text.h"
 
 namespace vel {
-namespace {
 
-// Windows in z-order, topmost first, as the system enumerates them. Calls on a handle that is not
-// (or no longer) a window do nothing and read as empty, as the system's calls fail quietly.
-class InMemoryDesktop final : public DesktopWindows {
- public:
-  WindowHandle createTopLevel(const Text& title, const Text& className) override {
-    std::lock_guard lock(mutex_);
-    WindowHandle handle = nextHandle_++;
-    // A new window opens on top but does not take the focus from the active one.
-    windows_.insert(windows_.begin(), Window{handle, title, className});
+struct InMemoryDesktop::State {
+  struct Window {
+    WindowHandle parent = 0;  // 0 for a top-level window
+    Text text;
+    Text className;
+    bool visible = true;
+    std::vector<WindowHandle> children;
+    int clicks = 0;
+    std::function<void()> onClick;
+  };
+
+  Window* find(WindowHandle handle) {
+    auto it = windows.find(handle);
+    return it != windows.end() ? &it->second : nullptr;
+  }
+
+  WindowHandle add(WindowHandle parent, const Text& text, const Text& className) {
+    WindowHandle handle = nextHandle++;
+    Window& w = windows[handle];
+    w.parent = parent;
+    w.text = text;
+    w.className = className;
     return handle;
   }
 
-  void destroy(WindowHandle window) override {
-    std::lock_guard lock(mutex_);
-    std::erase_if(windows_, [&](const Window& w) { return w.handle == window; });
-    if (active_ == window) active_ = 0;
+  // The window and everything inside it, children before their parent.
+  void collect(WindowHandle handle, std::vector<WindowHandle>& out) {
+    for (WindowHandle child : windows.at(handle).children) collect(child, out);
+    out.push_back(handle);
   }
 
-  void setText(WindowHandle window, const Text& text) override {
-    std::lock_guard lock(mutex_);
-    if (auto it = find(window); it != windows_.end()) it->text = text;
-  }
-
-  Text text(WindowHandle window) override {
-    std::lock_guard lock(mutex_);
-    auto it = find(window);
-    return it != windows_.end() ? it->text : Text{};
-  }
-
-  std::vector<WindowHandle> topLevelWindows() override {
-    std::lock_guard lock(mutex_);
-    std::vector<WindowHandle> handles;
-    for (const auto& w : windows_) handles.push_back(w.handle);
-    return handles;
-  }
-
-  void activate(WindowHandle window) override {
-    std::lock_guard lock(mutex_);
-    auto it = find(window);
-    if (it == windows_.end()) return;
-    std::rotate(windows_.begin(), it, it + 1);
-    active_ = window;
-  }
-
-  WindowHandle activeWindow() override {
-    std::lock_guard lock(mutex_);
-    return active_;
-  }
-
- private:
-  struct Window {
-    WindowHandle handle;
-    Text text;
-    Text className;
-  };
-
-  std::vector<Window>::iterator find(WindowHandle window) {
-    return std::find_if(windows_.begin(), windows_.end(),
-                        [&](const Window& w) { return w.handle == window; });
-  }
-
-  std::mutex mutex_;
-  std::vector<Window> windows_;
-  WindowHandle nextHandle_ = 1;
-  WindowHandle active_ = 0;
+  std::mutex mutex;
+  std::unordered_map<WindowHandle, Window> windows;
+  std::vector<WindowHandle> topLevels;  // z-order, topmost first
+  std::vector<SentMessage> messages;
+  WindowHandle nextHandle = 1;
+  WindowHandle active = 0;
+  WindowHandle pressed = 0;  // where the left button went down and has not come up yet
 };
+
+InMemoryDesktop::InMemoryDesktop() : state_(std::make_unique<State>()) {}
+InMemoryDesktop::~InMemoryDesktop() = default;
+
+WindowHandle InMemoryDesktop::createTopLevel(const Text& title, const Text& className) {
+  std::lock_guard lock(state_->mutex);
+  WindowHandle handle = state_->add(0, title, className);
+  state_->topLevels.insert(state_->topLevels.begin(), handle);
+  return handle;
+}
+
+WindowHandle InMemoryDesktop::createChild(WindowHandle parent, const Text& text,
+                                          const Text& className) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->find(parent)) return 0;
+  WindowHandle handle = state_->add(parent, text, className);
+  state_->find(parent)->children.push_back(handle);
+  return handle;
+}
+
+void InMemoryDesktop::setVisible(WindowHandle window, bool visible) {
+  std::lock_guard lock(state_->mutex);
+  if (auto* w = state_->find(window)) w->visible = visible;
+}
+
+void InMemoryDesktop::destroy(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  State::Window* w = state_->find(window);
+  if (!w) return;
+  if (State::Window* parent = state_->find(w->parent))
+    std::erase(parent->children, window);
+  else
+    std::erase(state_->topLevels, window);
+  std::vector<WindowHandle> gone;
+  state_->collect(window, gone);
+  for (WindowHandle handle : gone) {
+    state_->windows.erase(handle);
+    if (state_->active == handle) state_->active = 0;
+    if (state_->pressed == handle) state_->pressed = 0;
+  }
+}
+
+std::vector<WindowHandle> InMemoryDesktop::topLevelWindows() {
+  std::lock_guard lock(state_->mutex);
+  return state_->topLevels;
+}
+
+std::vector<WindowHandle> InMemoryDesktop::childWindows(WindowHandle parent) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(parent);
+  return w ? w->children : std::vector<WindowHandle>{};
+}
+
+bool InMemoryDesktop::isVisible(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(window);
+  if (!w) return false;
+  for (; w; w = state_->find(w->parent))
+    if (!w->visible) return false;
+  return true;
+}
+
+Text InMemoryDesktop::text(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(window);
+  return w ? w->text : Text{};
+}
+
+Text InMemoryDesktop::className(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(window);
+  return w ? w->className : Text{};
+}
+
+void InMemoryDesktop::setText(WindowHandle window, const Text& text) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(window);
+  if (!w) return;
+  w->text = text;
+  state_->messages.push_back({window, SentMessage::Kind::kSetText, text, {}});
+}
+
+void InMemoryDesktop::leftButtonDown(WindowHandle window, ClientPoint at) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->find(window)) return;
+  state_->messages.push_back({window, SentMessage::Kind::kLeftButtonDown, {}, at});
+  state_->pressed = window;
+}
+
+void InMemoryDesktop::leftButtonUp(WindowHandle window, ClientPoint at) {
+  std::function<void()> reaction;
+  {
+    std::lock_guard lock(state_->mutex);
+    auto* w = state_->find(window);
+    if (!w) return;
+    state_->messages.push_back({window, SentMessage::Kind::kLeftButtonUp, {}, at});
+    if (state_->pressed != window) return;
+    state_->pressed = 0;
+    ++w->clicks;
+    reaction = w->onClick;
+  }
+  if (reaction) reaction();
+}
+
+void InMemoryDesktop::activate(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  auto& order = state_->topLevels;
+  auto it = std::find(order.begin(), order.end(), window);
+  if (it == order.end()) return;
+  std::rotate(order.begin(), it, it + 1);
+  state_->active = window;
+}
+
+WindowHandle InMemoryDesktop::activeWindow() {
+  std::lock_guard lock(state_->mutex);
+  return state_->active;
+}
+
+std::vector<SentMessage> InMemoryDesktop::sentMessages() {
+  std::lock_guard lock(state_->mutex);
+  return state_->messages;
+}
+
+int InMemoryDesktop::clickCount(WindowHandle window) {
+  std::lock_guard lock(state_->mutex);
+  auto* w = state_->find(window);
+  return w ? w->clicks : 0;
+}
+
+void InMemoryDesktop::onClick(WindowHandle window, std::function<void()> reaction) {
+  std::lock_guard lock(state_->mutex);
+  if (auto* w = state_->find(window)) w->onClick = std::move(reaction);
+}
+
+namespace {
 
 std::mutex desktopMutex;
 std::shared_ptr<DesktopWindows> currentDesktop;
@@ -87,11 +195,25 @@ bool startsWithIgnoreCase(const Text& text, const Text& prefix) {
          folded.compare(0, foldedPrefix.size(), foldedPrefix) == 0;
 }
 
+void appendDescendants(DesktopWindows& desktop, WindowHandle parent,
+                       std::vector<WindowHandle>& out) {
+  for (WindowHandle child : desktop.childWindows(parent)) {
+    out.push_back(child);
+    appendDescendants(desktop, child, out);
+  }
+}
+
 }  // namespace
 
 DesktopWindows::~DesktopWindows() = default;
 
-std::shared_ptr<DesktopWindows> makeInMemoryDesktop() {
+std::vector<WindowHandle> descendantWindows(DesktopWindows& desktop, WindowHandle parent) {
+  std::vector<WindowHandle> out;
+  appendDescendants(desktop, parent, out);
+  return out;
+}
+
+std::shared_ptr<InMemoryDesktop> makeInMemoryDesktop() {
   return std::make_shared<InMemoryDesktop>();
 }
 

@@ -15,38 +15,9 @@
 namespace vel {
 namespace {
 
-struct Button {
-  int result;
-  const char* label;
-};
-
-std::vector<Button> buttonsOf(int style) {
-  switch (style & mb::kButtonMask) {
-    case mb::kOkCancel:
-      return {{mb::kOk, "OK"}, {mb::kCancel, "Cancel"}};
-    case mb::kAbortRetryIgnore:
-      return {{mb::kAbort, "Abort"}, {mb::kRetry, "Retry"}, {mb::kIgnore, "Ignore"}};
-    case mb::kYesNoCancel:
-      return {{mb::kYes, "Yes"}, {mb::kNo, "No"}, {mb::kCancel, "Cancel"}};
-    case mb::kYesNo:
-      return {{mb::kYes, "Yes"}, {mb::kNo, "No"}};
-    case mb::kRetryCancel:
-      return {{mb::kRetry, "Retry"}, {mb::kCancel, "Cancel"}};
-    default:
-      return {{mb::kOk, "OK"}};
-  }
-}
-
-std::size_t defaultIndex(int style, std::size_t buttonCount) {
-  std::size_t index = 0;
-  if ((style & mb::kDefaultButtonMask) == mb::kDefaultButton2) index = 1;
-  if ((style & mb::kDefaultButtonMask) == mb::kDefaultButton3) index = 2;
-  // A default beyond the last button falls back to the first, as the system does.
-  return index < buttonCount ? index : 0;
-}
-
 // A button chosen by its label or its first letter; nullptr when the answer names none.
-const Button* matchButton(const std::vector<Button>& buttons, const std::string& answer) {
+const MessageBoxButton* matchButton(const std::vector<MessageBoxButton>& buttons,
+                                    const std::string& answer) {
   std::string a = ascii::toLower(answer);
   for (const auto& b : buttons) {
     std::string label = ascii::toLower(b.label);
@@ -71,17 +42,49 @@ std::mutex showMutex;
 
 MessageBoxBackend::~MessageBoxBackend() = default;
 
+std::vector<MessageBoxButton> messageBoxButtons(int style) {
+  switch (style & mb::kButtonMask) {
+    case mb::kOkCancel:
+      return {{mb::kOk, "OK"}, {mb::kCancel, "Cancel"}};
+    case mb::kAbortRetryIgnore:
+      return {{mb::kAbort, "Abort"}, {mb::kRetry, "Retry"}, {mb::kIgnore, "Ignore"}};
+    case mb::kYesNoCancel:
+      return {{mb::kYes, "Yes"}, {mb::kNo, "No"}, {mb::kCancel, "Cancel"}};
+    case mb::kYesNo:
+      return {{mb::kYes, "Yes"}, {mb::kNo, "No"}};
+    case mb::kRetryCancel:
+      return {{mb::kRetry, "Retry"}, {mb::kCancel, "Cancel"}};
+    default:
+      return {{mb::kOk, "OK"}};
+  }
+}
+
+std::size_t defaultButtonIndex(int style) {
+  std::size_t index = 0;
+  if ((style & mb::kDefaultButtonMask) == mb::kDefaultButton2) index = 1;
+  if ((style & mb::kDefaultButtonMask) == mb::kDefaultButton3) index = 2;
+  // A default beyond the last button falls back to the first, as the system does.
+  return index < messageBoxButtons(style).size() ? index : 0;
+}
+
+std::optional<int> dismissResult(int style) {
+  auto buttons = messageBoxButtons(style);
+  if (buttons.size() == 1) return buttons.front().result;
+  for (const auto& b : buttons)
+    if (b.result == mb::kCancel) return b.result;
+  return std::nullopt;
+}
+
 int defaultAnswer(int style) {
-  auto buttons = buttonsOf(style);
-  return buttons[defaultIndex(style, buttons.size())].result;
+  return messageBoxButtons(style)[defaultButtonIndex(style)].result;
 }
 
 int TerminalMessageBox::show(const MessageBoxRequest& request) {
   std::string line = request.title.empty() ? toAnsi(request.prompt)
                                            : toAnsi(request.title) + ": " + toAnsi(request.prompt);
   std::cerr << line << '\n';
-  auto buttons = buttonsOf(request.style);
-  std::size_t def = defaultIndex(request.style, buttons.size());
+  auto buttons = messageBoxButtons(request.style);
+  std::size_t def = defaultButtonIndex(request.style);
   if (buttons.size() < 2 || !isatty(STDIN_FILENO)) return buttons[def].result;
 
   std::string choices;
@@ -98,7 +101,7 @@ int TerminalMessageBox::show(const MessageBoxRequest& request) {
     }
     answer = trimmed(answer);
     if (answer.empty()) return buttons[def].result;
-    if (const Button* b = matchButton(buttons, answer)) return b->result;
+    if (const MessageBoxButton* b = matchButton(buttons, answer)) return b->result;
   }
 }
 

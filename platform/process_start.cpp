@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vel/platform/text.h"
+#include "vel/platform/library_location.h"
 
 extern char** environ;
 
@@ -27,9 +28,7 @@ bool isRunnable(const fs::path& p) {
 // Beside the running program first, then PATH; a name with a folder is taken as it is.
 fs::path findProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return isRunnable(name) ? fs::path(name) : fs::path();
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && isRunnable(self.parent_path() / name)) return self.parent_path() / name;
+  if (fs::path beside = folderOfProgram() / name; isRunnable(beside)) return beside;
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
   std::size_t start = 0;

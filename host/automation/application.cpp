@@ -1,7 +1,5 @@
 // The host application ("AutoCAD.Application"): one running instance per process, its documents,
 // preferences and main window.
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <mutex>
 
@@ -9,6 +7,7 @@
 #include "host/automation/host_state.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
+#include "vel/platform/library_location.h"
 #include "vel/velhost.h"
 
 namespace vel::host {
@@ -21,12 +20,8 @@ constexpr const char16_t* kClassName = u"AutoCAD.Application";
 // Style tables ship in a "plotstyles" folder beside the host library; VELORA_PLOTSTYLES overrides.
 Text defaultStyleSheetPath() {
   if (const char* env = std::getenv("VELORA_PLOTSTYLES"); env && *env) return fromUtf8(env);
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&defaultStyleSheetPath), &info) && info.dli_fname) {
-    auto dir = std::filesystem::absolute(info.dli_fname).parent_path();
-    return fromUtf8((dir / "plotstyles").string());
-  }
-  return u"plotstyles";
+  auto folder = folderOfLibraryContaining(reinterpret_cast<const void*>(&defaultStyleSheetPath));
+  return fromUtf8((folder / "plotstyles").string());
 }
 
 class FilesObj : public AcadPreferencesFiles {

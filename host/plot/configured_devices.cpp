@@ -1,6 +1,5 @@
 // The plot devices of the devices folder, and the plotting itself: the layout's settings give the
 // window, paper, rotation, scale and style table; the device's driver gives the surface.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "vel/platform/pending_file.h"
 #include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/library_location.h"
 
 namespace vel::host {
 namespace {
@@ -103,16 +103,9 @@ double standardScaleMm(int code) {
   }
 }
 
-fs::path libraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&standardScaleMm), &info) && info.dli_fname)
-    return fs::absolute(info.dli_fname).parent_path();
-  return fs::current_path();
-}
-
 fs::path devicesFolder() {
   if (const char* env = std::getenv("VELORA_PLOTTERS"); env && *env) return env;
-  return libraryFolder() / "plotters";
+  return folderOfLibraryContaining(reinterpret_cast<const void*>(&standardScaleMm)) / "plotters";
 }
 
 // A name in the folder that no file has yet: stem.ext, stem-2.ext, ...

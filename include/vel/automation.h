@@ -50,6 +50,7 @@ inline constexpr Long kObjectNotSet = 91;
 inline constexpr Long kObjectRequired = 424;
 inline constexpr Long kCannotCreateObject = 429;
 inline constexpr Long kNotSupported = 438;
+inline constexpr Long kDllEntryPoint = 453;
 inline constexpr Long kServerUnavailable = 462;
 }  // namespace err
 

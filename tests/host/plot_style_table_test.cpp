@@ -1,6 +1,5 @@
 #include "host/plot/plot_style_table.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -13,6 +12,7 @@
 #include "failure_of.h"
 #include "host/plot/aci_palette.h"
 #include "vel/platform/text.h"
+#include "vel/platform/library_location.h"
 #include "vel/host.h"
 #include "scratch_folder.h"
 
@@ -154,9 +154,8 @@ TEST(ShippedPlotStyles, NamedTableHasNormalFirst) {
 
 // The host looks for its tables in "plotstyles" beside its library; the build puts them there.
 TEST(ShippedPlotStyles, CopiedBesideTheHostLibrary) {
-  Dl_info info{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&readPlotStyleTable), &info), 0);
-  fs::path folder = fs::absolute(info.dli_fname).parent_path() / "plotstyles";
+  fs::path folder =
+      folderOfLibraryContaining(reinterpret_cast<const void*>(&readPlotStyleTable)) / "plotstyles";
   for (const char* name : {"acad.ctb", "monochrome.ctb", "acad.stb"})
     EXPECT_EQ(fileBytes(folder / name), fileBytes(kShipped / name)) << name;
 }

@@ -25,6 +25,23 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton) {
   for (const auto& c : cases) EXPECT_EQ(defaultAnswer(c.style), c.answer) << c.style;
 }
 
+// Esc or the close box answers only where a button would answer the same.
+TEST(MessageBox, DismissingGivesCancelOrTheOnlyButton) {
+  struct Case {
+    int style;
+    std::optional<int> result;
+  };
+  const Case cases[] = {
+      {mb::kOkOnly | mb::kInformation, mb::kOk},
+      {mb::kOkCancel | mb::kDefaultButton2, mb::kCancel},
+      {mb::kYesNoCancel, mb::kCancel},
+      {mb::kRetryCancel, mb::kCancel},
+      {mb::kYesNo, std::nullopt},
+      {mb::kAbortRetryIgnore, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dismissResult(c.style), c.result) << c.style;
+}
+
 TEST(MessageBox, RecordingBackendAnswersFromItsScriptThenByDefault) {
   auto recorder = std::make_shared<RecordingMessageBox>();
   setMessageBoxBackend(recorder);

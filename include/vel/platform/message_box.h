@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vel/automation.h"
@@ -67,6 +68,20 @@ class VEL_API RecordingMessageBox : public MessageBoxBackend {
   std::vector<MessageBoxRequest> shown_;
   std::deque<int> answers_;
 };
+
+// A box's buttons, left to right: the result each gives and its name, which a terminal answer
+// may give.
+struct MessageBoxButton {
+  int result;
+  const char* label;
+};
+VEL_API std::vector<MessageBoxButton> messageBoxButtons(int style);
+// The default button's place among them.
+VEL_API std::size_t defaultButtonIndex(int style);
+// The result of closing a box without pressing a button (Esc, the window's close box): Cancel
+// where the box has it, OK for a box with only OK; nothing for a box that must be answered with a
+// button (Yes/No, Abort/Retry/Ignore).
+VEL_API std::optional<int> dismissResult(int style);
 
 // The default button's result for a style: the first button (OK for OK boxes, Yes for Yes/No
 // boxes) unless the style names the second or third as the default.

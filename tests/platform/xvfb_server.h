@@ -1,0 +1,26 @@
+// An X server of the test's own: Xvfb on a display number it picks itself (-displayfd), so that
+// tests running at the same time never share or fight over a display.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vel::testing {
+
+class XvfbServer {
+ public:
+  XvfbServer();  // starts Xvfb and waits until it accepts connections
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // ":N"; empty when Xvfb is not installed or could not start (tests then skip).
+  const std::string& displayName() const { return displayName_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string displayName_;
+};
+
+}  // namespace vel::testing
