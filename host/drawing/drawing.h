@@ -330,7 +330,7 @@ struct Entity : Preserved {
 };
 
 // The DXF type name an entity of this data writes as (the 0 tag for new entities).
-VEL_API std::string_view dxfTypeName(const EntityData& data);
+std::string_view dxfTypeName(const EntityData& data);
 
 // ---- blocks and layouts -------------------------------------------------------------------
 
@@ -412,26 +412,26 @@ struct Drawing {
 
 // Header variables: the first tag's value of $NAME (empty when absent); setting replaces all
 // its tags with one (code, value) tag, appending the variable when absent.
-VEL_API const HeaderVariable* findHeader(const Drawing& d, std::string_view name);
-VEL_API std::string headerValue(const Drawing& d, std::string_view name);
-VEL_API void setHeaderValue(Drawing& d, std::string_view name, int code, std::string value);
+const HeaderVariable* findHeader(const Drawing& d, std::string_view name);
+std::string headerValue(const Drawing& d, std::string_view name);
+void setHeaderValue(Drawing& d, std::string_view name, int code, std::string value);
 
 // A fresh handle from $HANDSEED (hexadecimal), which then moves on by one. Never below
 // maxHandleSeen + 1, so a file with a stale seed cannot give out a handle twice.
-VEL_API Handle allocateHandle(Drawing& d);
+Handle allocateHandle(Drawing& d);
 
-VEL_API std::string formatHandle(Handle h);  // upper-case hexadecimal, no leading zeros
-VEL_API std::optional<Handle> parseHandle(std::string_view hex);
+std::string formatHandle(Handle h);  // upper-case hexadecimal, no leading zeros
+std::optional<Handle> parseHandle(std::string_view hex);
 
 // An empty drawing as the host starts one: AC1032 ($ACADVER), UTF-8, layer "0", style
 // "Standard", linetypes ByBlock/ByLayer/Continuous, *Model_Space and *Paper_Space with their
 // layouts "Model" and "Layout1".
-VEL_API Drawing makeEmptyDrawing();
+Drawing makeEmptyDrawing();
 
-VEL_API BlockPtr findBlock(const Drawing& d,
+BlockPtr findBlock(const Drawing& d,
                            std::string_view name);  // case-insensitive; null if none
-VEL_API const Layer* findLayer(const Drawing& d, std::string_view name);
-VEL_API const TextStyle* findTextStyle(const Drawing& d, std::string_view name);
-VEL_API BlockPtr modelSpace(const Drawing& d);  // the block with layoutName "Model"
+const Layer* findLayer(const Drawing& d, std::string_view name);
+const TextStyle* findTextStyle(const Drawing& d, std::string_view name);
+BlockPtr modelSpace(const Drawing& d);  // the block with layoutName "Model"
 
 }  // namespace vel::host

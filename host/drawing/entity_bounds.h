@@ -14,7 +14,7 @@
 namespace vel::host {
 
 // nullopt when the entity shows nothing (an empty text, an entity of unknown kind, an empty block).
-VEL_API std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
+std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
                                          TextMeasurer& measurer);
 
 }  // namespace vel::host

@@ -18,6 +18,6 @@ struct Similarity {
 };
 
 // False (and nothing changed) for an entity of unknown kind. Marks what it changes modified.
-VEL_API bool transformEntity(Drawing& drawing, Entity& entity, const Similarity& s);
+bool transformEntity(Drawing& drawing, Entity& entity, const Similarity& s);
 
 }  // namespace vel::host

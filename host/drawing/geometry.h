@@ -11,7 +11,7 @@
 
 namespace vel::host {
 
-struct VEL_API Box3 {
+struct Box3 {
   Vec3 min{HUGE_VAL, HUGE_VAL, HUGE_VAL};
   Vec3 max{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
 
@@ -23,7 +23,7 @@ struct VEL_API Box3 {
 };
 
 // x' = a x + c y + e, y' = b x + d y + f, z' = zs z + zt.
-struct VEL_API Affine {
+struct Affine {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   double zs = 1, zt = 0;
 
@@ -48,10 +48,10 @@ struct BulgeArc {
   double startAngle = 0;  // radians, where p lies
   double sweep = 0;       // radians, signed as the bulge: q lies at startAngle + sweep
 };
-VEL_API BulgeArc bulgeArc(const Vec3& p, const Vec3& q, double bulge);
+BulgeArc bulgeArc(const Vec3& p, const Vec3& q, double bulge);
 
 // Collects a box in world coordinates from primitives given in local ones.
-class VEL_API BoxBuilder {
+class BoxBuilder {
  public:
   explicit BoxBuilder(Affine toWorld = {}) : map_(toWorld) {}
   const Affine& map() const { return map_; }

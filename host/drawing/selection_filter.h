@@ -28,7 +28,7 @@ struct FilterSubject {
   bool paperSpace = false;
 };
 
-class VEL_API SelectionFilter {
+class SelectionFilter {
  public:
   struct Node;
 

@@ -9,7 +9,7 @@
 
 namespace vel::host {
 
-class VEL_API SpatialIndex {
+class SpatialIndex {
  public:
   struct Entry {
     Box3 box;

@@ -11,10 +11,10 @@ namespace vel::host {
 
 // %%c diameter, %%d degree, %%p plus-minus, %%% percent, %%nnn the character nnn; the
 // underline and overline toggles %%u/%%o show nothing.
-VEL_API Text plainSingleLine(std::u16string_view text);
+Text plainSingleLine(std::u16string_view text);
 
 // The lines of a multi-line text (\P and real line breaks), with groups, font, height, width,
 // colour and alignment codes removed, \~ as a space and stacked fractions (\Sa^b;) as a/b.
-VEL_API std::vector<Text> plainMTextLines(std::u16string_view text);
+std::vector<Text> plainMTextLines(std::u16string_view text);
 
 }  // namespace vel::host

@@ -18,7 +18,7 @@ struct TextInk {
   double descent = 0;  // the font's descent below the baseline (positive), for "bottom" alignment
 };
 
-class VEL_API TextMeasurer {
+class TextMeasurer {
  public:
   virtual ~TextMeasurer();
   // fontFile as a text style names it ("simsun.ttf", "txt.shx", "C:\Fonts\arial.ttf").
@@ -38,13 +38,13 @@ struct GlyphRun {
   std::vector<PlacedGlyph> glyphs;
   double advance = 0;
 };
-VEL_API GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text);
+GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text);
 // How many cap heights the face's em square measures: the font size that gives a text its height.
-VEL_API double emInCapHeights(void* face);
+double emInCapHeights(void* face);
 
 // FreeType over the fonts fontconfig knows: the style's font file when an installed font has that
 // file name, else "WenQuanYi Micro Hei" (SHX fonts always); characters the chosen font lacks
 // are measured in the fallback font.
-VEL_API TextMeasurer& fontTextMeasurer();
+TextMeasurer& fontTextMeasurer();
 
 }  // namespace vel::host

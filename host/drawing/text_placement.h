@@ -10,6 +10,6 @@
 namespace vel::host {
 
 // advance and descent in cap heights, as the font measures the text.
-VEL_API Affine textGlyphMap(const TextData& t, double advance, double descent);
+Affine textGlyphMap(const TextData& t, double advance, double descent);
 
 }  // namespace vel::host

@@ -12,6 +12,6 @@
 
 namespace vel::host {
 
-VEL_API bool matchWildcard(std::u16string_view pattern, std::u16string_view text);
+bool matchWildcard(std::u16string_view pattern, std::u16string_view text);
 
 }  // namespace vel::host

@@ -11,7 +11,7 @@
 namespace vel::dxf {
 
 // fileName only names the drawing in failures.
-VEL_API host::Drawing readDxf(std::string bytes, const std::string& fileName);
-VEL_API host::Drawing readDxfFile(const std::string& utf8Path);
+host::Drawing readDxf(std::string bytes, const std::string& fileName);
+host::Drawing readDxfFile(const std::string& utf8Path);
 
 }  // namespace vel::dxf

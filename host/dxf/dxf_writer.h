@@ -9,8 +9,8 @@
 
 namespace vel::dxf {
 
-VEL_API std::string writeDxf(const host::Drawing& d);
+std::string writeDxf(const host::Drawing& d);
 // Through a temporary file beside the target, renamed into place.
-VEL_API void writeDxfFile(const host::Drawing& d, const std::string& utf8Path);
+void writeDxfFile(const host::Drawing& d, const std::string& utf8Path);
 
 }  // namespace vel::dxf

@@ -17,15 +17,15 @@ struct TextCodec {
 };
 
 // "ANSI_936" → 936; unknown or absent names give 1252, the format's default.
-VEL_API int codePageFromName(std::string_view dwgCodePage) noexcept;
+int codePageFromName(std::string_view dwgCodePage) noexcept;
 // "AC1021" and later (and anything unrecognised that sorts after it) read as UTF-8.
-VEL_API bool isUtf8Version(std::string_view acadVer) noexcept;
-VEL_API TextCodec codecFor(std::string_view acadVer, std::string_view dwgCodePage) noexcept;
+bool isUtf8Version(std::string_view acadVer) noexcept;
+TextCodec codecFor(std::string_view acadVer, std::string_view dwgCodePage) noexcept;
 // The $DWGCODEPAGE name to write for a code page ("ANSI_936").
-VEL_API std::string codePageName(int codePage);
+std::string codePageName(int codePage);
 
-VEL_API Text decodeText(std::string_view raw, const TextCodec& codec);
+Text decodeText(std::string_view raw, const TextCodec& codec);
 // Characters the code page cannot hold become \U+XXXX, so nothing is lost.
-VEL_API std::string encodeText(std::u16string_view text, const TextCodec& codec);
+std::string encodeText(std::u16string_view text, const TextCodec& codec);
 
 }  // namespace vel::dxf

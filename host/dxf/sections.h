@@ -34,7 +34,7 @@ struct Record {
   Range tags;             // the 0 tag included
 };
 
-class VEL_API DxfFile {
+class DxfFile {
  public:
   explicit DxfFile(TagStream stream);
 
@@ -60,6 +60,6 @@ class VEL_API DxfFile {
 };
 
 // The records of a tag range, each starting at a 0 tag. Tags before the first 0 tag are refused.
-VEL_API std::vector<Record> splitRecords(const TagStream& s, Range r);
+std::vector<Record> splitRecords(const TagStream& s, Range r);
 
 }  // namespace vel::dxf

@@ -10,7 +10,7 @@
 
 namespace vel::dxf {
 
-class VEL_API TagWriter {
+class TagWriter {
  public:
   explicit TagWriter(bool crlf) : eol_(crlf ? "\r\n" : "\n") {}
   void tag(std::int32_t code, std::string_view value);
@@ -24,6 +24,6 @@ class VEL_API TagWriter {
 };
 
 // The shortest text that reads back as exactly this double.
-VEL_API std::string formatReal(double v);
+std::string formatReal(double v);
 
 }  // namespace vel::dxf

@@ -25,10 +25,10 @@ struct RawTag {
 // group codes, a UTF-8 byte order mark and a last line without an end; stops after 0/EOF.
 // Fails (kNotADrawing, naming fileName and the line) on a group code that is not a whole number,
 // on a code without a value line, on binary DXF and DWG files and on buffers of 4 GiB and more.
-VEL_API void tokenize(std::string_view data, std::string_view fileName, std::vector<RawTag>& out);
+void tokenize(std::string_view data, std::string_view fileName, std::vector<RawTag>& out);
 
 // A drawing's bytes and the tags cut from them, kept together because tags point into bytes.
-class VEL_API TagStream {
+class TagStream {
  public:
   TagStream() = default;
   TagStream(std::string bytes, std::string fileName);

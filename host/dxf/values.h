@@ -12,16 +12,16 @@ namespace vel::dxf {
 
 enum class ValueKind { Text, Real, Integer };
 
-VEL_API ValueKind kindOf(std::int32_t code) noexcept;
+ValueKind kindOf(std::int32_t code) noexcept;
 
 // Strict parses: spaces around the number are allowed, anything else is not.
-VEL_API std::optional<double> parseReal(std::string_view s) noexcept;
-VEL_API std::optional<std::int64_t> parseInteger(std::string_view s) noexcept;
+std::optional<double> parseReal(std::string_view s) noexcept;
+std::optional<std::int64_t> parseInteger(std::string_view s) noexcept;
 
-VEL_API double realAt(const TagStream& s, std::size_t i);
-VEL_API std::int64_t integerAt(const TagStream& s, std::size_t i);
+double realAt(const TagStream& s, std::size_t i);
+std::int64_t integerAt(const TagStream& s, std::size_t i);
 
 // Every numeric tag of the stream parses; fails at the first one that does not.
-VEL_API void checkNumbers(const TagStream& s);
+void checkNumbers(const TagStream& s);
 
 }  // namespace vel::dxf

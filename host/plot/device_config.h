@@ -46,14 +46,14 @@ struct DeviceConfig {
 };
 
 // Parses one device file's text; a vel::Failure naming the source and line when it is not valid.
-VEL_API DeviceConfig parseDeviceConfig(std::string_view text, const std::string& sourceName);
+DeviceConfig parseDeviceConfig(std::string_view text, const std::string& sourceName);
 
 // Every "*.device" file of the folder, by file name order. A file that does not parse is left out
 // and its failure added to `problems` (when given), so one broken file never hides the others.
-VEL_API std::vector<DeviceConfig> loadDeviceFolder(const std::filesystem::path& folder,
+std::vector<DeviceConfig> loadDeviceFolder(const std::filesystem::path& folder,
                                                    std::vector<std::string>* problems = nullptr);
 
 // The folder of a device plot: output_folder with "~" expanded, else the home folder's "Velora".
-VEL_API std::filesystem::path deviceOutputFolder(const DeviceConfig& device);
+std::filesystem::path deviceOutputFolder(const DeviceConfig& device);
 
 }  // namespace vel::host

@@ -32,7 +32,7 @@ struct PlotRequest {
   bool quiet = false;
 };
 
-class VEL_API PlotDeviceCatalogue {
+class PlotDeviceCatalogue {
  public:
   virtual ~PlotDeviceCatalogue();
   virtual void refresh() = 0;
@@ -45,16 +45,16 @@ class VEL_API PlotDeviceCatalogue {
 };
 
 // Style table file names (.ctb/.stb, any letter case) in the folder, ordered ignoring case.
-VEL_API std::vector<Text> plotStyleTableFileNames(const Text& folder);
+std::vector<Text> plotStyleTableFileNames(const Text& folder);
 
 // The devices configured in the devices folder: $VELORA_PLOTTERS, else "plotters" beside the host
 // library. Every catalogue also knows the device "无" (none), which cannot plot.
-VEL_API std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices();
-VEL_API std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(
+std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices();
+std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(
     const std::filesystem::path& folder);
 
 // Process-wide catalogue; null restores the built-in one.
-VEL_API void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue);
-VEL_API std::shared_ptr<PlotDeviceCatalogue> plotDeviceCatalogue();
+void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue);
+std::shared_ptr<PlotDeviceCatalogue> plotDeviceCatalogue();
 
 }  // namespace vel::host

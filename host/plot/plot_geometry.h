@@ -24,6 +24,6 @@ struct PlotPlacement {
 };
 
 // A window without area (a point or a line) fails with a vel::Failure, as nothing can be fitted.
-VEL_API PlotPlacement placePlot(const PlotFrameSetup& setup);
+PlotPlacement placePlot(const PlotFrameSetup& setup);
 
 }  // namespace vel::host

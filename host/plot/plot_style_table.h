@@ -75,28 +75,28 @@ struct PlotStyleTable {
 };
 
 // The lineweight list tables carry unless changed (mm; entry 0 stands for the object's).
-VEL_API const std::vector<double>& standardLineweightsMm();
+const std::vector<double>& standardLineweightsMm();
 // Fresh tables: 255 styles (or "Normal" alone) plotting the object's colour and lineweight.
-VEL_API PlotStyleTable newColorDependentTable();
-VEL_API PlotStyleTable newNamedTable();
+PlotStyleTable newColorDependentTable();
+PlotStyleTable newNamedTable();
 
 // The colour a style's numbers stand for. Both numbers are signed 32-bit; mode_color, when
 // present, holds the real colour. -1 and 0xC3FFFFFF plot the object's colour, as do the top
 // bytes 0xC0 (by layer) and 0xC1 (by block). Top bytes 0xC2 and 0xC3 carry RGB in the low 24
 // bits: 0xC3 marks a colour picked from the index palette, but what follows is still its RGB
 // (monochrome tables write black as 0xC3000000). Other values plot the object's colour.
-VEL_API std::optional<std::uint32_t> decodePlotStyleColor(
+std::optional<std::uint32_t> decodePlotStyleColor(
     std::int32_t color, std::optional<std::int32_t> modeColor) noexcept;
 
 // The table in the file's bytes; fileName names it in failures. Fails with the host's "invalid
 // input" number and the reason: a header that is not a plot style table's, a zlib stream that is
 // damaged or cut short, text that inflates beyond 16 MiB, text the format cannot hold. The
 // checksum is not checked (zlib checks the data); sizes that disagree with the data are ignored.
-VEL_API PlotStyleTable parsePlotStyleTable(std::string_view bytes, std::string_view fileName);
+PlotStyleTable parsePlotStyleTable(std::string_view bytes, std::string_view fileName);
 // The same from a file; a missing file is failure 53, an unreadable one 75, each naming the file.
-VEL_API PlotStyleTable readPlotStyleTable(const std::filesystem::path& path);
+PlotStyleTable readPlotStyleTable(const std::filesystem::path& path);
 // The bytes of a file holding the table.
-VEL_API std::string writePlotStyleTable(const PlotStyleTable& table);
+std::string writePlotStyleTable(const PlotStyleTable& table);
 
 // What draws an entity on paper.
 struct Pen {
@@ -112,7 +112,7 @@ struct Pen {
 // when its policy says so, screens it towards white, and picks the lineweight from the table's
 // list unless its index is 0. Without a table, or without a style to apply, the object's colour
 // and lineweight plot. The object's colour 7 plots black on white paper.
-VEL_API Pen applyPlotStyle(const PlotStyleTable* table, int effectiveAci,
+Pen applyPlotStyle(const PlotStyleTable* table, int effectiveAci,
                            std::optional<std::uint32_t> trueColor, double objectLineweightMm);
 
 }  // namespace vel::host

@@ -22,19 +22,19 @@ struct PlotStyleTextNode {
 
 // The failure for a table that cannot be read: the host's "invalid input" number and a description
 // naming the file and, when not 0, the line of the inflated text.
-[[noreturn]] VEL_API void failPlotStyleTable(std::string_view fileName, std::uint32_t line,
+[[noreturn]] void failPlotStyleTable(std::string_view fileName, std::uint32_t line,
                                              std::u16string_view what);
 
 // The items of a table's text (UTF-8, the trailing NUL already gone). Refuses lines that are
 // neither an item nor a block's end, unbalanced braces and nesting deeper than a table ever has.
-VEL_API std::vector<PlotStyleTextNode> parsePlotStyleText(std::string_view text,
+std::vector<PlotStyleTextNode> parsePlotStyleText(std::string_view text,
                                                           std::string_view fileName);
 
 // Appends the items as the format writes them, LF line ends.
-VEL_API void writePlotStyleText(std::string& out, const std::vector<PlotStyleTextNode>& nodes,
+void writePlotStyleText(std::string& out, const std::vector<PlotStyleTextNode>& nodes,
                                 int depth = 0);
 
 // The text of a string value: the leading '"' dropped. Values written without one are taken whole.
-VEL_API std::string_view stringValue(std::string_view value) noexcept;
+std::string_view stringValue(std::string_view value) noexcept;
 
 }  // namespace vel::host

@@ -13,17 +13,17 @@ namespace vel::host {
 
 // The PostScript text with each "/FontName /X def" line renamed to "/FontName /X_N def", N
 // counting from 1 through the file.
-VEL_API std::string uniquePostScriptFontNames(std::string postscript);
+std::string uniquePostScriptFontNames(std::string postscript);
 
 // cairo asks for the page size in whole points, rounded up ("596 842 cairo_set_page_size" for
 // A4's 595.28 points), and a distiller makes that the PDF's page: an A4 sheet would come out a
 // point wider than A4, which readers of the page size (a merge that turns pages wider than A4)
 // take for a landscape sheet. The text with every such request made the exact size.
-VEL_API std::string exactPostScriptPageSize(std::string postscript, double widthPt,
+std::string exactPostScriptPageSize(std::string postscript, double widthPt,
                                             double heightPt);
 
 // Both of the above, applied to a plot file in place.
-VEL_API void finishPostScriptPlot(const std::filesystem::path& file, double widthPt,
+void finishPostScriptPlot(const std::filesystem::path& file, double widthPt,
                                   double heightPt);
 
 }  // namespace vel::host

@@ -21,7 +21,7 @@ struct RecordedPaint {
   std::u32string text;     // Glyphs: their characters
 };
 
-class VEL_API RecordingBackend final : public RenderBackend {
+class RecordingBackend final : public RenderBackend {
  public:
   void beginPlot(const Box3& clipOnPaper) override;
   void endPlot() override;

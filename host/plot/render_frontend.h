@@ -25,7 +25,7 @@ struct RenderSettings {
 };
 
 // The entities are top-level entities of model space, drawn in the order given.
-VEL_API void renderEntities(RenderBackend& backend, const Drawing& drawing,
+void renderEntities(RenderBackend& backend, const Drawing& drawing,
                             const std::vector<const Entity*>& entities,
                             const RenderSettings& settings);
 
