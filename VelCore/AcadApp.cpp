@@ -207,8 +207,9 @@ VEL_EXPORT void AddText(DocRef& doc, TextRef& text, AnsiText textString, Variant
                         double height, double widthFactor, Long alignment) {
   trapExport([&] {
     Text content = fromAnsi(textString);
-    skipOnFailure(
-        [&] { text = objectOf(doc).ModelSpace()->AddText(content, insertionPoint.toPoint(), height); });
+    skipOnFailure([&] {
+      text = objectOf(doc).ModelSpace()->AddText(content, insertionPoint.toPoint(), height);
+    });
     skipOnFailure([&] { text->SetScaleFactor(widthFactor); });
     if (alignment != 0) {
       skipOnFailure([&] { text->SetAlignment(alignment); });
@@ -220,8 +221,9 @@ VEL_EXPORT void AddText(DocRef& doc, TextRef& text, AnsiText textString, Variant
 
 VEL_EXPORT void AddLine(DocRef& doc, LineRef& line, Variant startPoint, Variant endPoint) {
   trapExport([&] {
-    skipOnFailure(
-        [&] { line = objectOf(doc).ModelSpace()->AddLine(startPoint.toPoint(), endPoint.toPoint()); });
+    skipOnFailure([&] {
+      line = objectOf(doc).ModelSpace()->AddLine(startPoint.toPoint(), endPoint.toPoint());
+    });
   });
 }
 

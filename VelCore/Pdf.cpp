@@ -5,10 +5,10 @@
 
 #include "VelCore/failure_policy.h"
 #include "VelCore/file_operations.h"
+#include "vel/pdf_automation.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
-#include "vel/pdf_automation.h"
 #include "vel/velcore.h"
 
 using namespace vel;

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "vel/platform/atomic_file.h"
 #include "vel/automation.h"
+#include "vel/platform/atomic_file.h"
 
 namespace vel::pdf {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "vel/platform/text.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {

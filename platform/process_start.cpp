@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "vel/platform/text.h"
 #include "vel/platform/library_location.h"
+#include "vel/platform/text.h"
 
 extern char** environ;
 

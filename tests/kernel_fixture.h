@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"
 #include "vel/velhost.h"
-#include "scratch_folder.h"
 
 namespace vel::testing {
 

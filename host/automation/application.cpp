@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <mutex>
 
-#include "host/dxf/dxf_reader.h"
 #include "host/automation/host_state.h"
+#include "host/dxf/dxf_reader.h"
+#include "vel/platform/library_location.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
-#include "vel/platform/library_location.h"
 #include "vel/velhost.h"
 
 namespace vel::host {
@@ -104,7 +104,8 @@ class DocumentsObj : public AcadDocuments {
 
   std::shared_ptr<AcadDocument> open(Drawing drawing, Text name, std::string folder) {
     app_->check();
-    return makeDocumentObject(newDocument(app_, std::move(drawing), std::move(name), std::move(folder)));
+    return makeDocumentObject(
+        newDocument(app_, std::move(drawing), std::move(name), std::move(folder)));
   }
 
  private:

@@ -1,8 +1,8 @@
 // Block definitions as the host shows them, model space included, and the entities added to them.
 #include <cmath>
 
-#include "host/drawing/geometry.h"
 #include "host/automation/host_state.h"
+#include "host/drawing/geometry.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {

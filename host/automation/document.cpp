@@ -1,8 +1,8 @@
 // A host document: one drawing, its variables, selection sets, layouts and file.
 #include <filesystem>
 
-#include "host/dxf/dxf_writer.h"
 #include "host/automation/host_state.h"
+#include "host/dxf/dxf_writer.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {
@@ -129,7 +129,8 @@ class DocumentObj : public AcadDocument {
     check();
     if (doc_->folder.empty())
       fail(herr::kInvalidInput, u"文档“" + doc_->name + u"”从未保存，需要给出文件名");
-    dxf::writeDxfFile(doc_->drawing, (std::filesystem::path(doc_->folder) / toUtf8(doc_->name)).string());
+    dxf::writeDxfFile(doc_->drawing,
+                      (std::filesystem::path(doc_->folder) / toUtf8(doc_->name)).string());
   }
   void SaveAs(const Text& path) override {
     check();

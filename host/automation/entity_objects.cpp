@@ -2,9 +2,9 @@
 // arcs, circles, polylines, texts, multi-line texts, attributes and block references.
 #include <cmath>
 
+#include "host/automation/host_state.h"
 #include "host/drawing/entity_bounds.h"
 #include "host/drawing/entity_edit.h"
-#include "host/automation/host_state.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {

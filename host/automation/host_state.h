@@ -14,8 +14,8 @@
 #include "host/drawing/drawing.h"
 #include "host/drawing/geometry.h"
 #include "host/drawing/model_index.h"
-#include "vel/platform/desktop_windows.h"
 #include "vel/host.h"
+#include "vel/platform/desktop_windows.h"
 
 namespace vel::host {
 

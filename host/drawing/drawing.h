@@ -429,7 +429,7 @@ std::optional<Handle> parseHandle(std::string_view hex);
 Drawing makeEmptyDrawing();
 
 BlockPtr findBlock(const Drawing& d,
-                           std::string_view name);  // case-insensitive; null if none
+                   std::string_view name);  // case-insensitive; null if none
 const Layer* findLayer(const Drawing& d, std::string_view name);
 const TextStyle* findTextStyle(const Drawing& d, std::string_view name);
 BlockPtr modelSpace(const Drawing& d);  // the block with layoutName "Model"

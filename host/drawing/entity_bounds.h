@@ -15,6 +15,6 @@ namespace vel::host {
 
 // nullopt when the entity shows nothing (an empty text, an entity of unknown kind, an empty block).
 std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
-                                         TextMeasurer& measurer);
+                                 TextMeasurer& measurer);
 
 }  // namespace vel::host

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "host/drawing/wildcard.h"
-#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 

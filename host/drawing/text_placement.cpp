@@ -34,8 +34,9 @@ Affine textGlyphMap(const TextData& t, double advanceCaps, double descent) {
   glyphs.d = h * ky;
   glyphs.e = dx * kx;
   glyphs.f = dy;
-  return glyphs.then(Affine::scale(mx, my)).then(Affine::rotate(rotation)).then(
-      Affine::translate(anchor));
+  return glyphs.then(Affine::scale(mx, my))
+      .then(Affine::rotate(rotation))
+      .then(Affine::translate(anchor));
 }
 
 }  // namespace vel::host

@@ -5,8 +5,8 @@
 #include "host/dxf/dxf_failure.h"
 #include "host/dxf/encoding.h"
 #include "host/dxf/values.h"
-#include "vel/platform/text.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {

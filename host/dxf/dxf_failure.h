@@ -10,7 +10,6 @@
 namespace vel::dxf {
 
 // fileName is UTF-8 (as paths are on Linux); line 0 leaves the line out.
-[[noreturn]] void failAt(std::string_view fileName, std::uint32_t line,
-                                 std::u16string_view what);
+[[noreturn]] void failAt(std::string_view fileName, std::uint32_t line, std::u16string_view what);
 
 }  // namespace vel::dxf

@@ -7,9 +7,9 @@
 #include "host/dxf/entity_reader.h"
 #include "host/dxf/record_view.h"
 #include "host/dxf/sections.h"
+#include "vel/platform/ascii.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
-#include "vel/platform/ascii.h"
 
 namespace vel::dxf {
 namespace {
@@ -53,8 +53,8 @@ class Loader {
     std::optional<Handle> seed = parseHandle(headerValue(d_, "$HANDSEED"));
     if (seed && *seed > maxHandle_) return;
     d_.warnings.push_back("$HANDSEED " + headerValue(d_, "$HANDSEED") + " 不大于文件中已用的句柄 " +
-                          formatHandle(maxHandle_) + "：新句柄从 " +
-                          formatHandle(maxHandle_ + 1) + " 开始");
+                          formatHandle(maxHandle_) + "：新句柄从 " + formatHandle(maxHandle_ + 1) +
+                          " 开始");
   }
 
   Tags tags(Range r) const {

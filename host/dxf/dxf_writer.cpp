@@ -7,9 +7,9 @@
 #include "host/dxf/encoding.h"
 #include "host/dxf/entity_tags.h"
 #include "host/dxf/tag_writer.h"
+#include "vel/platform/ascii.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
-#include "vel/platform/ascii.h"
 
 namespace vel::dxf {
 namespace {
@@ -158,7 +158,8 @@ class Writer {
   }
 
   bool isEntitiesLayout(const Block& b) const {
-    return ascii::equalsIgnoreCase(b.name, "*Model_Space") || ascii::equalsIgnoreCase(b.name, "*Paper_Space");
+    return ascii::equalsIgnoreCase(b.name, "*Model_Space") ||
+           ascii::equalsIgnoreCase(b.name, "*Paper_Space");
   }
 
   void blocks() {

@@ -93,10 +93,6 @@ TextCodec codecFor(std::string_view acadVer, std::string_view dwgCodePage) noexc
   return TextCodec{isUtf8Version(acadVer) ? 65001 : codePageFromName(dwgCodePage)};
 }
 
-std::string codePageName(int codePage) {
-  return "ANSI_" + std::to_string(codePage);
-}
-
 Text decodeText(std::string_view raw, const TextCodec& codec) {
   size_t esc = raw.find('\\');
   if (esc == std::string_view::npos) return decodePlain(raw, codec.codePage);

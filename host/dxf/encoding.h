@@ -21,8 +21,6 @@ int codePageFromName(std::string_view dwgCodePage) noexcept;
 // "AC1021" and later (and anything unrecognised that sorts after it) read as UTF-8.
 bool isUtf8Version(std::string_view acadVer) noexcept;
 TextCodec codecFor(std::string_view acadVer, std::string_view dwgCodePage) noexcept;
-// The $DWGCODEPAGE name to write for a code page ("ANSI_936").
-std::string codePageName(int codePage);
 
 Text decodeText(std::string_view raw, const TextCodec& codec);
 // Characters the code page cannot hold become \U+XXXX, so nothing is lost.

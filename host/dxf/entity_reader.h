@@ -2,8 +2,8 @@
 // by the caller, which sees the record sequence.
 #pragma once
 
-#include "host/dxf/record_view.h"
 #include "host/drawing/drawing.h"
+#include "host/dxf/record_view.h"
 
 namespace vel::dxf {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/dxf/sections.h"
 #include "host/drawing/drawing.h"
+#include "host/dxf/sections.h"
 
 namespace vel::dxf {
 

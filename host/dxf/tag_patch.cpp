@@ -17,10 +17,6 @@ std::size_t dataEnd(const host::Tags& t) {
 }
 }  // namespace
 
-TagPatch TagPatch::whole(host::Tags& tags) {
-  return TagPatch(tags, 0, dataEnd(tags));
-}
-
 TagPatch TagPatch::subclass(host::Tags& tags, std::string_view name, int occurrence) {
   std::size_t end = dataEnd(tags);
   for (std::size_t i = 0; i < end; ++i) {

@@ -22,7 +22,6 @@ class TagPatch {
   // The range of a subclass ("AcDbText" the second time with occurrence 2), or of the tags
   // before extended data when the list has no such subclass.
   static TagPatch subclass(host::Tags& tags, std::string_view name, int occurrence = 1);
-  static TagPatch whole(host::Tags& tags);
 
   // A tag that is absent is appended at the end of the range unless it holds the default.
   void real(int code, double v, std::optional<double> dflt = std::nullopt);

@@ -14,16 +14,6 @@ void TagWriter::tag(std::int32_t code, std::string_view value) {
   out_ += eol_;
 }
 
-void TagWriter::tag(std::int32_t code, double value) {
-  tag(code, formatReal(value));
-}
-
-void TagWriter::tag(std::int32_t code, std::int64_t value) {
-  char buf[24];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  tag(code, std::string_view(buf, static_cast<size_t>(p - buf)));
-}
-
 std::string formatReal(double v) {
   if (v == 0) return "0.0";  // also turns -0 into 0
   char buf[32];

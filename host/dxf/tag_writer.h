@@ -14,8 +14,6 @@ class TagWriter {
  public:
   explicit TagWriter(bool crlf) : eol_(crlf ? "\r\n" : "\n") {}
   void tag(std::int32_t code, std::string_view value);
-  void tag(std::int32_t code, double value);
-  void tag(std::int32_t code, std::int64_t value);
   std::string& bytes() noexcept { return out_; }
 
  private:

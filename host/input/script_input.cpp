@@ -5,8 +5,8 @@
 #include <string>
 
 #include "host/input/script_syntax.h"
-#include "vel/platform/text.h"
 #include "vel/host_input.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

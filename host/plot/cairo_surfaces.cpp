@@ -10,8 +10,8 @@
 #include "host/plot/cairo_backend.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
-#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -12,18 +12,18 @@
 #include <sstream>
 
 #include "host/drawing/model_index.h"
-#include "host/plot/plot_devices.h"
 #include "host/plot/cairo_surfaces.h"
 #include "host/plot/device_config.h"
+#include "host/plot/plot_devices.h"
 #include "host/plot/plot_geometry.h"
 #include "host/plot/plot_style_table.h"
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
 #include "host/plot/render_frontend.h"
-#include "vel/platform/pending_file.h"
-#include "vel/platform/text.h"
 #include "vel/host.h"
 #include "vel/platform/library_location.h"
+#include "vel/platform/pending_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "vel/platform/text.h"
 #include "vel/host.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

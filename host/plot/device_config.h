@@ -51,7 +51,7 @@ DeviceConfig parseDeviceConfig(std::string_view text, const std::string& sourceN
 // Every "*.device" file of the folder, by file name order. A file that does not parse is left out
 // and its failure added to `problems` (when given), so one broken file never hides the others.
 std::vector<DeviceConfig> loadDeviceFolder(const std::filesystem::path& folder,
-                                                   std::vector<std::string>* problems = nullptr);
+                                           std::vector<std::string>* problems = nullptr);
 
 // The folder of a device plot: output_folder with "~" expanded, else the home folder's "Velora".
 std::filesystem::path deviceOutputFolder(const DeviceConfig& device);

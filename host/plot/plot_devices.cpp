@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include "vel/platform/text.h"
 #include "vel/host.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 

@@ -24,10 +24,10 @@ struct PlotRequest {
   const Drawing* drawing = nullptr;
   const ModelIndex* model = nullptr;  // model space with its spatial index
   Text drawingName;                   // "plan.dxf": names a plot that goes to the device
-  const Layout* layout = nullptr;  // its name and plot settings
-  Text styleSheetFolder;           // Preferences.Files.PrinterStyleSheetPath
-  Text device;                     // PlotToDevice's device, else the layout's
-  std::optional<Text> file;        // PlotToFile's path
+  const Layout* layout = nullptr;     // its name and plot settings
+  Text styleSheetFolder;              // Preferences.Files.PrinterStyleSheetPath
+  Text device;                        // PlotToDevice's device, else the layout's
+  std::optional<Text> file;           // PlotToFile's path
   int copies = 1;
   bool quiet = false;
 };
@@ -50,8 +50,7 @@ std::vector<Text> plotStyleTableFileNames(const Text& folder);
 // The devices configured in the devices folder: $VELORA_PLOTTERS, else "plotters" beside the host
 // library. Every catalogue also knows the device "无" (none), which cannot plot.
 std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices();
-std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(
-    const std::filesystem::path& folder);
+std::shared_ptr<PlotDeviceCatalogue> makeConfiguredDevices(const std::filesystem::path& folder);
 
 // Process-wide catalogue; null restores the built-in one.
 void setPlotDeviceCatalogue(std::shared_ptr<PlotDeviceCatalogue> catalogue);

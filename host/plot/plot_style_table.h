@@ -85,8 +85,8 @@ PlotStyleTable newNamedTable();
 // bytes 0xC0 (by layer) and 0xC1 (by block). Top bytes 0xC2 and 0xC3 carry RGB in the low 24
 // bits: 0xC3 marks a colour picked from the index palette, but what follows is still its RGB
 // (monochrome tables write black as 0xC3000000). Other values plot the object's colour.
-std::optional<std::uint32_t> decodePlotStyleColor(
-    std::int32_t color, std::optional<std::int32_t> modeColor) noexcept;
+std::optional<std::uint32_t> decodePlotStyleColor(std::int32_t color,
+                                                  std::optional<std::int32_t> modeColor) noexcept;
 
 // The table in the file's bytes; fileName names it in failures. Fails with the host's "invalid
 // input" number and the reason: a header that is not a plot style table's, a zlib stream that is
@@ -113,6 +113,6 @@ struct Pen {
 // list unless its index is 0. Without a table, or without a style to apply, the object's colour
 // and lineweight plot. The object's colour 7 plots black on white paper.
 Pen applyPlotStyle(const PlotStyleTable* table, int effectiveAci,
-                           std::optional<std::uint32_t> trueColor, double objectLineweightMm);
+                   std::optional<std::uint32_t> trueColor, double objectLineweightMm);
 
 }  // namespace vel::host

@@ -8,8 +8,8 @@
 #include <map>
 
 #include "host/dxf/values.h"
-#include "vel/platform/text.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -1,7 +1,7 @@
 #include "host/plot/plot_style_table_text.h"
 
-#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "vel/platform/text.h"
 #include "vel/automation.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {

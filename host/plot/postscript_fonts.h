@@ -19,11 +19,9 @@ std::string uniquePostScriptFontNames(std::string postscript);
 // A4's 595.28 points), and a distiller makes that the PDF's page: an A4 sheet would come out a
 // point wider than A4, which readers of the page size (a merge that turns pages wider than A4)
 // take for a landscape sheet. The text with every such request made the exact size.
-std::string exactPostScriptPageSize(std::string postscript, double widthPt,
-                                            double heightPt);
+std::string exactPostScriptPageSize(std::string postscript, double widthPt, double heightPt);
 
 // Both of the above, applied to a plot file in place.
-void finishPostScriptPlot(const std::filesystem::path& file, double widthPt,
-                                  double heightPt);
+void finishPostScriptPlot(const std::filesystem::path& file, double widthPt, double heightPt);
 
 }  // namespace vel::host

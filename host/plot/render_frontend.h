@@ -26,8 +26,7 @@ struct RenderSettings {
 
 // The entities are top-level entities of model space, drawn in the order given.
 void renderEntities(RenderBackend& backend, const Drawing& drawing,
-                            const std::vector<const Entity*>& entities,
-                            const RenderSettings& settings);
+                    const std::vector<const Entity*>& entities, const RenderSettings& settings);
 
 // The thinnest line put on paper, in millimetres: a zero lineweight must still show.
 inline constexpr double kThinnestLineMm = 0.1;

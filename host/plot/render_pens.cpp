@@ -32,7 +32,8 @@ const Layer* PenResolver::layerOf(const Entity& e, const Inherited& in) const {
 
 bool PenResolver::plotted(const Entity& e, const Layer* layer) {
   if (!layer) return !ascii::equalsIgnoreCase(e.layer, "Defpoints");
-  return layer->on && !layer->frozen && layer->plot && !ascii::equalsIgnoreCase(layer->name, "Defpoints");
+  return layer->on && !layer->frozen && layer->plot &&
+         !ascii::equalsIgnoreCase(layer->name, "Defpoints");
 }
 
 Color PenResolver::colorOf(const Entity& e, const Layer* layer, const Inherited& in) const {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "kernel_fixture.h"
-#include "vel/pdf_classes.h"
 #include "pdf_tools.h"
+#include "vel/pdf_classes.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/raster_picture.h"

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "kernel_fixture.h"
-#include "vel/pdf_classes.h"
 #include "pdf/sample_pdfs.h"
 #include "vel/pdf_automation.h"
+#include "vel/pdf_classes.h"
 
 namespace vel::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratch_folder.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"
-#include "scratch_folder.h"
 
 namespace vel::core {
 namespace {
@@ -63,9 +63,7 @@ const std::string kShippedFile =
 
 class SchemeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = vel::testing::makeScratchFolder("velora-schemes");
-  }
+  void SetUp() override { dir = vel::testing::makeScratchFolder("velora-schemes"); }
   void TearDown() override { fs::remove_all(dir); }
   AnsiText at(const char* name) { return (dir / name).string(); }
   std::string bytesOf(const char* name) { return readWholeFile(dir / name); }

@@ -123,8 +123,9 @@ TEST_F(DrawingLoopTest, WhatTheReaderRepairedIsShownAndTheDrawingStillWorks) {
   app::DrawingTally tally = app::forEachDrawing(
       session, {stale, sample("sound.dxf")}, {}, [](app::OpenDrawing&) { return true; }, messages);
   EXPECT_EQ(tally.exitStatus(), 0);
-  EXPECT_EQ(messages.str(), "velora: " + stale +
-                                ": warning: $HANDSEED 10 不大于文件中已用的句柄 2F：新句柄从 30 开始\n");
+  EXPECT_EQ(
+      messages.str(),
+      "velora: " + stale + ": warning: $HANDSEED 10 不大于文件中已用的句柄 2F：新句柄从 30 开始\n");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "kernel_fixture.h"
-#include "vel/pdf_classes.h"
 #include "pdf_tools.h"
+#include "vel/pdf_classes.h"
 
 namespace vel::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "vel/platform/atomic_file.h"
 #include "scratch_folder.h"
+#include "vel/platform/atomic_file.h"
 
 namespace vel::app {
 namespace {

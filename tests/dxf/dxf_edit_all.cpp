@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
+#include "host/drawing/entity_edit.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
-#include "host/drawing/entity_edit.h"
 
 using namespace vel::host;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "vel/platform/text.h"
 #include "vel/host.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf::test {
 

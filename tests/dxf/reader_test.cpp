@@ -150,8 +150,8 @@ TEST(Reader, RefusesDamagedEntities) {
 TEST(Reader, WarnsOfAHandleSeedBelowTheHandlesInUse) {
   // The seed (100) lies below a handle in use (1A0): the drawing loads, new handles start above
   // the highest one, and the repair is reported.
-  Drawing d = readDxf(withEntities("0\nLINE\n5\n1A0\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"),
-                      "seed.dxf");
+  Drawing d =
+      readDxf(withEntities("0\nLINE\n5\n1A0\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"), "seed.dxf");
   ASSERT_EQ(d.warnings.size(), 1u);
   EXPECT_EQ(d.warnings[0], "$HANDSEED 100 不大于文件中已用的句柄 1A0：新句柄从 1A1 开始");
   EXPECT_EQ(allocateHandle(d), 0x1A1u);

@@ -7,11 +7,11 @@
 #include "failure_of.h"
 #include "host/automation/host_state.h"
 #include "host_fixture.h"
+#include "scratch_folder.h"
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
-#include "scratch_folder.h"
 
 namespace vel::host {
 namespace {

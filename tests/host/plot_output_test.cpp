@@ -11,11 +11,11 @@
 #include <string>
 
 #include "pdf_tools.h"
+#include "scratch_folder.h"
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
-#include "scratch_folder.h"
 
 namespace vel::host {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "failure_of.h"
 #include "host/plot/aci_palette.h"
-#include "vel/platform/text.h"
-#include "vel/platform/library_location.h"
-#include "vel/host.h"
 #include "scratch_folder.h"
+#include "vel/host.h"
+#include "vel/platform/library_location.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {
@@ -61,9 +61,7 @@ void setU32(std::string& bytes, std::size_t at, std::uint32_t v) {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = vel::testing::makeScratchFolder("velora-styles");
-  }
+  void SetUp() override { dir = vel::testing::makeScratchFolder("velora-styles"); }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
 };

@@ -9,8 +9,8 @@
 
 #include "pdf/distiller.h"
 #include "pdf/sample_pdfs.h"
-#include "vel/platform/text.h"
 #include "scratch_folder.h"
+#include "vel/platform/text.h"
 
 namespace vel::pdf {
 namespace {
@@ -31,9 +31,7 @@ constexpr const char* kHelveticaPage =
 
 class DistillerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = vel::testing::makeScratchFolder("velpdf");
-  }
+  void SetUp() override { dir = vel::testing::makeScratchFolder("velpdf"); }
   void TearDown() override { fs::remove_all(dir); }
 
   fs::path write(const std::string& name, const std::string& content) {

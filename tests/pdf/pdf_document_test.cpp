@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "pdf/sample_pdfs.h"
-#include "vel/platform/text.h"
 #include "scratch_folder.h"
+#include "vel/platform/text.h"
 
 namespace vel::pdf {
 namespace {
@@ -21,9 +21,7 @@ using namespace vel::testing;
 
 class PdfDocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = vel::testing::makeScratchFolder("velpdfdoc");
-  }
+  void SetUp() override { dir = vel::testing::makeScratchFolder("velpdfdoc"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // A document of pages that read the given texts, A4 portrait.

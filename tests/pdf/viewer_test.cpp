@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "vel/pdf_classes.h"
 #include "pdf/sample_pdfs.h"
+#include "scratch_folder.h"
+#include "vel/pdf_automation.h"
+#include "vel/pdf_classes.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
-#include "vel/pdf_automation.h"
-#include "scratch_folder.h"
 
 namespace vel::pdf {
 namespace {

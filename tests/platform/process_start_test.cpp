@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "vel/platform/text.h"
 #include "scratch_folder.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "vel/platform/text.h"
 #include "scratch_folder.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {
