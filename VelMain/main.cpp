@@ -1,5 +1,6 @@
 // velora: the main program. Parses the command line into a job, runs it, maps the outcome to an
-// exit status (0 success, 1 a drawing or command failed, 2 usage).
+// exit status: 0 success, 1 a drawing or command failed; a command line that does not parse ends
+// with CLI11's message and its own non-zero status (105 and up), --help with 0.
 #include <CLI/CLI.hpp>
 
 #include <iostream>
