@@ -68,7 +68,7 @@ void pickEntity(DocRef& doc, acad::EntityRef& entity) {
     skipOnFailure([&] { activateWindowByTitle(objectOf(doc).Application()->Caption()); });
     Point3 picked{};
     if (skipOnFailure([&] { objectOf(doc).Utility()->GetEntity(entity, picked, u"请点选对象"); })) {
-      skipOnFailure([&] { entity->Update(); });
+      skipOnFailure([&] { objectOf(entity).Update(); });
       return;
     }
     int answer =
@@ -167,19 +167,19 @@ VEL_EXPORT void CreateSelectionSet(DocRef& doc, SelectionSetRef& selectionSet, V
       skipOnFailure([&] { selectionSet = freshWorkingSet(doc); });
       if (selectAll != kFalse) {
         skipOnFailure([&] {
-          selectionSet->Select(5, std::nullopt, std::nullopt, filterTypes, filterValues);
+          objectOf(selectionSet).Select(5, std::nullopt, std::nullopt, filterTypes, filterValues);
         });
       } else {
-        skipOnFailure([&] { selectionSet->SelectOnScreen(filterTypes, filterValues); });
+        skipOnFailure([&] { objectOf(selectionSet).SelectOnScreen(filterTypes, filterValues); });
       }
       return;
     }
     skipOnFailure([&] { selectionSet = objectOf(doc).PickfirstSelectionSet(); });
     Long count = 0;
-    skipOnFailure([&] { count = selectionSet->Count(); });
+    skipOnFailure([&] { count = objectOf(selectionSet).Count(); });
     if (count == 0) {
       skipOnFailure([&] { selectionSet = freshWorkingSet(doc); });
-      skipOnFailure([&] { selectionSet->SelectOnScreen(Variant(), Variant()); });
+      skipOnFailure([&] { objectOf(selectionSet).SelectOnScreen(Variant(), Variant()); });
     }
   });
 }
@@ -210,12 +210,14 @@ VEL_EXPORT void AddText(DocRef& doc, TextRef& text, AnsiText textString, Variant
     skipOnFailure([&] {
       text = objectOf(doc).ModelSpace()->AddText(content, insertionPoint.toPoint(), height);
     });
-    skipOnFailure([&] { text->SetScaleFactor(widthFactor); });
+    // After a cancelled point or without a drawing there is no text: each step below is then
+    // the failing call the policy passes over, not a dereference of nothing.
+    skipOnFailure([&] { objectOf(text).SetScaleFactor(widthFactor); });
     if (alignment != 0) {
-      skipOnFailure([&] { text->SetAlignment(alignment); });
-      skipOnFailure([&] { text->SetTextAlignmentPoint(insertionPoint.toPoint()); });
+      skipOnFailure([&] { objectOf(text).SetAlignment(alignment); });
+      skipOnFailure([&] { objectOf(text).SetTextAlignmentPoint(insertionPoint.toPoint()); });
     }
-    skipOnFailure([&] { text->Update(); });
+    skipOnFailure([&] { objectOf(text).Update(); });
   });
 }
 
@@ -229,7 +231,7 @@ VEL_EXPORT void AddLine(DocRef& doc, LineRef& line, Variant startPoint, Variant 
 
 VEL_EXPORT VBool GetBlockAttribList(DocRef& doc, ListBoxRef& sink) {
   return trapExport<VBool>(kFalse, [&]() -> VBool {
-    skipOnFailure([&] { sink->Clear(); });
+    skipOnFailure([&] { objectOf(sink).Clear(); });
     while (true) {
       acad::EntityRef entity;
       pickEntity(doc, entity);
@@ -246,8 +248,10 @@ VEL_EXPORT VBool GetBlockAttribList(DocRef& doc, ListBoxRef& sink) {
         std::vector<std::shared_ptr<acad::AcadAttributeReference>> attributes;
         skipOnFailure([&] { attributes = reference->GetAttributes(); });
         for (const auto& attribute : attributes)
-          skipOnFailure(
-              [&] { sink->AddItem(attribute->TagString() + u"：" + attribute->TextString()); });
+          skipOnFailure([&] {
+            objectOf(sink).AddItem(objectOf(attribute).TagString() + u"：" +
+                                   attribute->TextString());
+          });
         return kTrue;
       }
       messageBox(reference ? u"不是属性块,请重选！" : u"不是块，请重选！", mb::kOkOnly,

@@ -105,9 +105,11 @@ void arrangeFrames(VArray<EntityRef>& frames, SelectionSetRef set, const Text& a
   }
 }
 
+// A list box that was never set is the caller's error 91, as any call on nothing.
 bool hasItem(ListBoxRef& list, const Text& text) {
-  for (Long i = 0, n = list->ListCount(); i < n; ++i)
-    if (equalsIgnoreCase(list->List(i), text)) return false;
+  ListBox& box = objectOf(list);
+  for (Long i = 0, n = box.ListCount(); i < n; ++i)
+    if (equalsIgnoreCase(box.List(i), text)) return false;
   return true;
 }
 
@@ -170,7 +172,7 @@ VEL_EXPORT void AddToList(ListBoxRef& list, Variant& selection) {
         if (folder.empty() || folder.back() != u'/') folder += u'/';
       } else {
         Text path = folder + element;
-        if (hasItem(list, path)) list->AddItem(path);
+        if (hasItem(list, path)) objectOf(list).AddItem(path);
       }
       doEvents();
     }
@@ -221,10 +223,11 @@ VEL_EXPORT Long GetDrawBoxs(DocRef& doc, VArray<EntityRef>& frames, VArray<PlotS
         }
         codes.push_back(-4);
         values.push_back(u"or>");
-        set->Select(5, std::nullopt, std::nullopt, Variant::fromIntegers(codes),
-                    Variant::fromTexts(values));
+        // Without a drawing there is no set: the selection fails like any host call.
+        objectOf(set).Select(5, std::nullopt, std::nullopt, Variant::fromIntegers(codes),
+                             Variant::fromTexts(values));
       }
-      result = names.empty() ? 0 : set->Count();
+      result = names.empty() ? 0 : objectOf(set).Count();
       if (result < 1) {
         set = nullptr;
         result = walkModelSpace(doc, frames, collected);
@@ -245,8 +248,9 @@ VEL_EXPORT AnsiText GetBlockName(DocRef& doc, const AnsiText& names) {
     Text nameText = fromAnsi(names);
     activateWindowByTitle(objectOf(doc).Application()->Caption());
     SelectionSetRef set = freshFrameSet(doc);
-    bool selected = skipOnFailure(
-        [&] { set->SelectOnScreen(Variant::fromIntegers({0}), Variant::fromTexts({u"INSERT"})); });
+    bool selected = skipOnFailure([&] {
+      objectOf(set).SelectOnScreen(Variant::fromIntegers({0}), Variant::fromTexts({u"INSERT"}));
+    });
     if (!selected) {
       deleteFrameSet(doc);
       return toAnsi(nameText);
@@ -254,10 +258,10 @@ VEL_EXPORT AnsiText GetBlockName(DocRef& doc, const AnsiText& names) {
     std::vector<Text> known;
     for (const Text& name : splitText(nameText, u";")) known.push_back(trimSpaces(name));
     Long count = 0;
-    skipOnFailure([&] { count = set->Count(); });
+    skipOnFailure([&] { count = objectOf(set).Count(); });
     for (Long i = 0; i < count; ++i) {
       skipOnFailure([&] {
-        Text name = trimSpaces(acad::as<acad::AcadBlockReference>(set->Item(i))->Name());
+        Text name = trimSpaces(acad::as<acad::AcadBlockReference>(objectOf(set).Item(i))->Name());
         if (namedIn(name, known)) return;
         Text trimmed = trimSpaces(nameText);
         nameText = trimmed.empty() ? name : trimmed + u";" + name;
@@ -291,7 +295,7 @@ VEL_EXPORT void Arrangement(VArray<EntityRef>& items, VBool sort, Integer mode, 
       std::vector<std::size_t> order;
       for (Long i = 1; i <= n; ++i) {
         Point3 lo{}, hi{};
-        items[i]->GetBoundingBox(lo, hi);
+        objectOf(items[i]).GetBoundingBox(lo, hi);  // an empty entry ends the ordering
         boxes.push_back({lo[0], lo[1], hi[0], hi[1]});
         order.push_back(boxes.size() - 1);
       }
@@ -337,9 +341,7 @@ VEL_EXPORT void Progress(PictureBoxRef& picture, Variant& label, Long done, Long
     double elapsed = static_cast<double>(wholeSecondsBetween(from, nowAsDate()));
     double remaining = f <= 0 ? 0 : (1 - f) * elapsed / f;
     Text caption = fromAnsi(TimeConvert(Variant(std::nearbyint(remaining)).toLong()));
-    auto target = std::dynamic_pointer_cast<Label>(label.toObject());
-    if (!target) throw Failure(err::kNotSupported);
-    target->SetCaption(caption);
+    labelIn(label).SetCaption(caption);
   });
 }
 

@@ -328,9 +328,7 @@ class BatchRun {
         Long elapsed = Variant(static_cast<double>(wholeSecondsBetween(
                                    Date{c_.batchStart.toDouble()}, nowAsDate())))
                            .toLong();
-        auto label = std::dynamic_pointer_cast<Label>(c_.elapsedLabel.toObject());
-        if (!label) throw Failure(err::kNotSupported);
-        label->SetCaption(fromAnsi(TimeConvert(elapsed)));
+        labelIn(c_.elapsedLabel).SetCaption(fromAnsi(TimeConvert(elapsed)));
       });
     }
   }

@@ -66,6 +66,14 @@ void paintBar(PictureBox& picture, Single fraction, Long colour, bool extremes) 
   skipOnFailure([&] { picture.Refresh(); });
 }
 
+Label& labelIn(const Variant& holder) {
+  ObjectRef object = holder.toObject();
+  if (!object) throw Failure(err::kObjectNotSet);
+  auto* label = dynamic_cast<Label*>(object.get());
+  if (!label) throw Failure(err::kNotSupported);
+  return *label;
+}
+
 void paintMergeNotice(PictureBox& picture) {
   const Text text = u"正在合并PDF文件，请稍候...";
   Single tw = picture.TextWidth(text);

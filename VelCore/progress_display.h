@@ -25,6 +25,11 @@ Long shownPercent(Single fraction, bool extremes);
 // picture is passed over and the next one runs.
 void paintBar(PictureBox& picture, Single fraction, Long colour, bool extremes);
 
+// The label a caller's value holds, failing as setting a caption through it fails: 424 when it
+// holds no object, 91 when it holds an object reference that was never set, 438 when the object
+// is no label.
+Label& labelIn(const Variant& holder);
+
 // "正在合并PDF文件，请稍候..." centred on the button face colour while a group of PDFs is merged.
 // A failure of the picture goes to the caller.
 void paintMergeNotice(PictureBox& picture);
