@@ -202,5 +202,26 @@ TEST_F(PlotDecisionsTest, EachFrameTakesTheRouteOfItsOwnDevice) {
   EXPECT_TRUE(boxes->shown().empty());
 }
 
+// An empty PDF printer name is part of every device's name: a PostScript device's frames take the
+// PDF route, one copy each, where a named PDF printer leaves them to the device with their copies.
+TEST_F(PlotDecisionsTest, AnEmptyPrinterNameSendsEveryDeviceTheWayOfThePdfPrinter) {
+  schemes = VArray<PlotScheme>(0, {scheme(u"A4a", u"Velora PostScript", kA4Portrait, 210, 297)});
+  schemes[0].NumberOfCopies = 3;
+  ASSERT_EQ(plot({"A4a", "A4a"}, ""), kTrue);
+  EXPECT_EQ(pageCount(out / "frames-001.pdf"), 1);
+  EXPECT_NE(pageText(out / "frames-002.pdf", 1).find("MID2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "Velora"));
+
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ASSERT_EQ(plot({"A4a"}, "Adobe PDF"), kTrue);
+  EXPECT_TRUE(fs::is_empty(out));
+  std::string postscript = runCommand("cat " + quoted(deviceOutput("frames-Model.ps")));
+  int pages = 0;
+  for (std::size_t at = 0; (at = postscript.find("\n%%Page:", at)) != std::string::npos; ++at)
+    ++pages;
+  EXPECT_EQ(pages, 3);
+}
+
 }  // namespace
 }  // namespace vel::testing
