@@ -54,8 +54,10 @@ struct Merge {
   Long before = 0;  // pages of the first member
   Long after = 0;   // pages of the saved document
   Long added = 0;   // pages the further members brought
+  Long lost = 0;    // further members that would not open
 
-  bool complete() const { return done && saved && after - before == added; }
+  // A member left out is a sheet the caller would otherwise never miss.
+  bool complete() const { return done && saved && lost == 0 && after - before == added; }
 };
 
 // Only the first page of a member is looked at: a plotted set keeps one sheet size throughout.
@@ -83,8 +85,12 @@ Merge mergeMembers(pdf::AcroAVDoc& view, const pdf::PDDocRef& member, const Text
   merge.done = skipOnFailure([&] {
     merged = view.GetPDDoc();
     merge.before = objectOf(merged).GetNumPages();
-    for (Long m = 2; m <= count; ++m)
-      if (member->Open(memberName(folder, m)) == kTrue) appendMember(*merged, member, merge);
+    for (Long m = 2; m <= count; ++m) {
+      if (member->Open(memberName(folder, m)) == kTrue)
+        appendMember(*merged, member, merge);
+      else
+        ++merge.lost;
+    }
     merge.after = merged->GetNumPages();
     merge.saved = merged->Save(kFullSave, target) != kFalse;
     merged->Close();

@@ -1,12 +1,17 @@
 #include "VelCore/batch_plot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "VelCore/failure_policy.h"
 #include "VelCore/file_operations.h"
 #include "VelCore/kernel_internal.h"
 #include "VelCore/output_naming.h"
+#include "VelCore/plot_failures.h"
 #include "VelCore/progress_display.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/clock.h"
@@ -21,15 +26,21 @@ namespace {
 const Text kErrorTitle = u"错误：";
 
 // An output that would be replaced: deleted when overwriting, else kept as its one ".bak" copy.
+// Where that cannot be done the failure names the file, and the caller must not write over it.
 void makeRoomFor(const Text& path, VBool overwrite) {
   if (!fileExists(path)) return;
-  if (overwrite != kFalse) {
-    deleteFile(path);
-    return;
+  try {
+    if (overwrite != kFalse) {
+      deleteFile(path);
+      return;
+    }
+    Text backup = path + u".bak";
+    if (fileExists(backup)) deleteFile(backup);
+    renameFile(path, backup);
+  } catch (const Failure& f) {
+    throw Failure(f.number(),
+                  u"已有的 " + path + (overwrite != kFalse ? u" 无法删除" : u" 无法留作备份"));
   }
-  Text backup = path + u".bak";
-  if (fileExists(backup)) deleteFile(backup);
-  renameFile(path, backup);
 }
 
 // An export the kernel calls through its entry point: what it reports to its caller becomes a
@@ -44,9 +55,52 @@ bool contains(const Text& text, const Text& part) {
   return text.find(part) != Text::npos;
 }
 
+Text decimal(Long n) {
+  return fromUtf8(std::to_string(n));
+}
+
+// The temporary folder of one call: a name no other call, earlier or at the same time, has, made
+// when first needed and removed with everything in it when the call ends, however it ends. So a
+// member a run did not make can never be one that an earlier or another run left there.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(Long drawingIndex) : drawingIndex_(drawingIndex) {}
+  ~PrivateFolder() {
+    if (!path_.empty()) removeFolderTree(path_);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  // Ends in "/"; a failure when it cannot be made.
+  const Text& path() {
+    if (path_.empty()) {
+      const char* tmp = std::getenv("TMP");
+      path_ = makeUniqueFolder(temporaryFolderPattern(
+          tmp ? std::optional<Text>(fromAnsi(tmp)) : std::nullopt, drawingIndex_));
+    }
+    return path_;
+  }
+
+ private:
+  Long drawingIndex_;
+  Text path_;
+};
+
+// The PDFs that one merge makes into one file (PDF modes 1 and 2): the frames whose PDF was made,
+// numbered in a folder of the group's own without gaps, so that the merge misses none.
+struct PdfGroup {
+  bool open = false;
+  Text baseName;
+  Text members;              // the members' folder, ending in "/"; empty until it is made
+  Long firstNumber = 1;      // 2 when member 1 is the target as this call wrote it before
+  std::vector<Long> frames;  // frames whose PDF is a member, in sheet order
+
+  Long nextNumber() const { return firstNumber + static_cast<Long>(frames.size()); }
+};
+
 class BatchRun {
  public:
-  explicit BatchRun(BatchPlotCall& call) : c_(call) {}
+  explicit BatchRun(BatchPlotCall& call) : c_(call), temp_(call.drawingIndex) {}
 
   VBool run() {
     cancelFlag() = 0;
@@ -62,7 +116,9 @@ class BatchRun {
     try {
       return plotFrames();
     } catch (const Failure& f) {
-      messageBox(f.description(), mb::kOkOnly | mb::kCritical, kErrorTitle);
+      Text text = f.description();
+      if (!failures_.empty()) text += u"\n" + failures_.message(documentName());
+      messageBox(text, mb::kOkOnly | mb::kCritical, kErrorTitle);
       clearLastError();
       skipOnFailure([&] { objectOf(doc_).Close(kFalse); });
       return kFalse;
@@ -80,6 +136,32 @@ class BatchRun {
       std::forward<Step>(s)();
   }
 
+  // A step whose failure is the frame's own: the frame is told among the failures and the run
+  // goes on with the next frame, whichever failure path is armed for the rest of the run.
+  template <class Step>
+  bool frameStep(Long i, Step&& s) {
+    bool wasIgnoring = std::exchange(ignoring_, false);
+    std::optional<Failure> failure = tryStep(std::forward<Step>(s));
+    ignoring_ = wasIgnoring;
+    if (!failure) return true;
+    clearLastError();
+    failures_.frame(i, frameName_, failure->description());
+    return false;
+  }
+
+  // Tells every frame and merge that failed, in one message; true when none did.
+  bool reportFailures() {
+    if (failures_.empty()) return true;
+    messageBox(failures_.message(documentName()), mb::kOkOnly | mb::kCritical, kErrorTitle);
+    return false;
+  }
+
+  Text documentName() {
+    Text name;
+    skipOnFailure([&] { name = objectOf(doc_).Name(); });
+    return name;
+  }
+
   VBool plotFrames() {
     Long n = 0;
     step([&] { n = raiseReported(GetDrawBoxs(doc_, frames_, c_.schemes, c_.options)); });
@@ -94,17 +176,15 @@ class BatchRun {
         plotFrame(i, n);
         doEvents();
         if (cancelFlag() == kTrue) {
-          if (groupCounter_ > 0 && (pdfMode() == 1 || pdfMode() == 2)) closeGroup(true);
+          if (group_.open) closeGroup(true);
+          reportFailures();
           return kFalse;
         }
         showProgress(i, n);
         doEvents();
       }
-      step([&] {
-        if (contains(objectOf(layout_).ConfigName(), c_.pdfPrinter) && !c_.pdfPrinter.empty() &&
-            groupSize_ > 0 && pdfMode() != 0)
-          closeGroup(false);
-      });
+      // Whatever device the last frame had: a group that collected PDFs is merged.
+      if (group_.open) closeGroup(false);
       if (c_.drawingBar)
         step([&] {
           Progress(c_.drawingBar, c_.drawingLabel, 0, n, Variant(drawingStart_));
@@ -113,19 +193,40 @@ class BatchRun {
       doEvents();
     }
     skipOnFailure([&] { objectOf(doc_).SetVariable(u"BACKGROUNDPLOT", Variant(Integer{2})); });
+    bool everyFrame = reportFailures();
     step([&] {
       if (objectOf(c_.app).Documents()->Count() >= 1) objectOf(doc_).Close(kFalse);
     });
-    return kTrue;
+    return everyFrame ? kTrue : kFalse;
   }
 
   Integer pdfMode() const { return c_.options.PdfMode; }
 
   void plotFrame(Long i, Long n) {
+    frameName_.clear();
+    // A frame that cannot be set up is not plotted: never with what the frame before it left on
+    // the layout.
+    if (!frameStep(i, [&] { setUpFrame(i); })) return;
+
+    if (c_.options.ToFile == 1) {
+      plotFileRoute(i);
+      return;
+    }
+    bool pdf = false;
+    if (!frameStep(i, [&] { pdf = contains(objectOf(layout_).ConfigName(), c_.pdfPrinter); }))
+      return;
+    if (pdf)
+      pdfRoute(i, n);
+    else
+      frameStep(i, [&] { objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName()); });
+  }
+
+  void setUpFrame(Long i) {
     step([&] { frame_ = acad::as<acad::AcadBlockReference>(frames_[i]); });
+    step([&] { frameName_ = objectOf(frame_).Name(); });
     Long k = -1;
-    step([&] { k = Located(toAnsi(objectOf(frame_).Name()), c_.schemes); });
-    // A frame of no scheme indexes the list at -1: out of range, like any other failure.
+    step([&] { k = Located(toAnsi(frameName_), c_.schemes); });
+    if (k < 0) throw Failure(err::kSubscript, u"没有哪个打印方案列出这种图框");
     step([&] { scheme_ = c_.schemes[k]; });
     Point3 lo{}, hi{};
     step([&] { objectOf(frame_).GetBoundingBox(lo, hi); });
@@ -167,17 +268,6 @@ class BatchRun {
     });
     step([&] { objectOf(plot_).SetQuietErrorMode(kTrue); });
     step([&] { objectOf(doc_).Regen(0); });
-
-    if (c_.options.ToFile == 1) {
-      plotFileRoute(i);
-      return;
-    }
-    bool pdf = false;
-    step([&] { pdf = contains(objectOf(layout_).ConfigName(), c_.pdfPrinter); });
-    if (pdf)
-      pdfRoute(i, n);
-    else
-      step([&] { objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName()); });
   }
 
   void rotate(double w, double h) {
@@ -200,22 +290,21 @@ class BatchRun {
     return drawingStem(name);
   }
 
+  // Taken when the first frame needs it, whichever frame and route that is.
+  const Text& stemOfDrawing() {
+    if (!stemKnown_) {
+      drawingStem_ = stem();
+      stemKnown_ = true;
+    }
+    return drawingStem_;
+  }
+
   void plotFileRoute(Long i) {
-    if (i == 1) baseName_ = stem() + u"-";
-    Text path = folder_ + baseName_ + threeDigitNumber(i) + u".plt";
-    step([&] { makeRoomFor(path, c_.options.Overwrite); });
-    step([&] { objectOf(plot_).PlotToFile(path); });
-  }
-
-  Text tempFolder() const {
-    const char* tmp = std::getenv("TMP");
-    return temporaryFolder(tmp ? std::optional<Text>(fromAnsi(tmp)) : std::nullopt,
-                           c_.drawingIndex);
-  }
-
-  Text tempPlotFile() const {
-    const char* tmp = std::getenv("TMP");
-    return temporaryPlotFile(tmp ? std::optional<Text>(fromAnsi(tmp)) : std::nullopt);
+    Text path = folder_ + stemOfDrawing() + u"-" + threeDigitNumber(i) + u".plt";
+    frameStep(i, [&] {
+      makeRoomFor(path, c_.options.Overwrite);
+      objectOf(plot_).PlotToFile(path);
+    });
   }
 
   // The value that names the run a frame belongs to in PDF mode 2.
@@ -234,62 +323,64 @@ class BatchRun {
   }
 
   void pdfRoute(Long i, Long n) {
-    Text outStem;
-    // Naming and grouping of this frame's PDF.
-    if (pdfMode() == 1) {
-      if (i == 1) {
-        baseName_ = stem();
-        makeFolder(tempFolder());
-      }
-      groupCounter_ = static_cast<Integer>(i);
-      groupSize_ = groupCounter_;
-    } else if (pdfMode() == 2) {
-      attributeValue_ = runValue();
-      if (i == 1) {
-        makeFolder(tempFolder());
-        baseName_ = attributeValue_;
-      }
-      if (attributeValue_ == baseName_ && groupCounter_ > 0) {
-        ++groupCounter_;
-        groupSize_ = groupCounter_;
-      } else {
-        groupCounter_ = 1;
-      }
-    } else {
-      if (i == 1) baseName_ = stem();
-      groupCounter_ = static_cast<Integer>(i);
-      outStem = folder_ + baseName_ + u"-" + threeDigitNumber(i);
-    }
-
-    ignoring_ = true;  // from the group start on, failures are passed over
-    if (groupCounter_ == 1) {
-      if (attributeValue_ == baseName_ || attributeValue_.empty()) {
-        groupSize_ = 1;
-      } else {
-        closeGroup(false);
-        baseName_ = attributeValue_;
-        if (c_.drawingBar)
-          step([&] {
-            Progress(c_.drawingBar, c_.drawingLabel, i - 1, n, Variant(drawingStart_));
-            raiseReported(0);
-          });
-        doEvents();
-        makeFolder(tempFolder());
-        groupSize_ = 1;
-      }
-    }
-    Text outputPath = pdfMode() == 1 || pdfMode() == 2
-                          ? tempFolder() + fromUtf8(std::to_string(groupCounter_))
-                          : outStem;
-    producePdf(outputPath);
+    if (pdfMode() == 1 || pdfMode() == 2)
+      groupedPdf(i, n);
+    else
+      pdfOfItsOwn(i);
   }
 
-  void producePdf(const Text& outputPath) {
+  // PDF mode 0: the frame's PDF is the output.
+  void pdfOfItsOwn(Long i) {
+    Text outputPath = folder_ + stemOfDrawing() + u"-" + threeDigitNumber(i);
+    ignoring_ = true;  // from the group start on, failures are passed over
+    Text pdf = outputPath + u".pdf";
+    // A PDF of an earlier batch is kept as the plot files are; one that cannot be kept is not
+    // written over.
+    if (!frameStep(i, [&] { makeRoomFor(pdf, c_.options.Overwrite); })) return;
+    Text plotFile;
+    if (!frameStep(i, [&] { plotFile = temp_.path() + u"frame.plt"; })) return;
+    if (!producePdf(i, outputPath, plotFile)) failures_.frame(i, frameName_, u"没有生成 " + pdf);
+  }
+
+  // PDF modes 1 and 2: the frame's PDF is the next member of its group.
+  void groupedPdf(Long i, Long n) {
+    Text value = pdfMode() == 2 ? runValue() : stemOfDrawing();
+    ignoring_ = true;  // from the group start on, failures are passed over
+    if (group_.open && value != group_.baseName) {
+      // A run of another value: the finished run is merged under its own name first.
+      closeGroup(false);
+      if (c_.drawingBar)
+        step([&] {
+          Progress(c_.drawingBar, c_.drawingLabel, i - 1, n, Variant(drawingStart_));
+          raiseReported(0);
+        });
+      doEvents();
+    }
+    if (!group_.open) {
+      group_.open = true;
+      group_.baseName = value;
+      // A later run of a value this call has already written goes onto the end of that PDF:
+      // nothing this call wrote is replaced by a later step of it.
+      group_.firstNumber = written(targetOf(group_)) ? 2 : 1;
+    }
+    if (group_.members.empty() &&
+        !frameStep(i, [&] { group_.members = makeUniqueFolder(temp_.path() + u"XXXXXX"); }))
+      return;
+    Text outputPath = group_.members + decimal(group_.nextNumber());
+    if (producePdf(i, outputPath, outputPath + u".plt"))
+      group_.frames.push_back(i);
+    else
+      failures_.frame(i, frameName_, u"没有生成 PDF，" + targetOf(group_) + u" 里缺这一张");
+  }
+
+  // Makes output path + ".pdf"; true when it is there. A frame whose PDF was not made is told
+  // by the caller, with the file the user would have looked in.
+  bool producePdf(Long i, const Text& outputPath, const Text& plotFile) {
+    Text pdf = outputPath + u".pdf";
     if (!printerFallback_) {
-      Text plotFile = pdfMode() == 1 || pdfMode() == 2 ? outputPath + u".plt" : tempPlotFile();
-      step([&] { objectOf(plot_).PlotToFile(plotFile); });
+      if (!frameStep(i, [&] { objectOf(plot_).PlotToFile(plotFile); })) return false;
       Integer r = -1;
-      step([&] { r = PltToPdf(toAnsi(plotFile), toAnsi(outputPath + u".pdf")); });
+      step([&] { r = PltToPdf(toAnsi(plotFile), toAnsi(pdf)); });
       if (r == -1) printerFallback_ = true;
     }
     if (printerFallback_) {
@@ -297,18 +388,46 @@ class BatchRun {
       startProgram(u"VelSaver " + outputPath, window_style::kMinimizedFocus);
       objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
     }
+    // The converter's 0, or a printer that wrote nothing: either way there is no PDF.
+    return fileExists(pdf);
   }
 
+  Text targetOf(const PdfGroup& group) const { return folder_ + group.baseName + u".pdf"; }
+
+  bool written(const Text& target) const {
+    return std::find(written_.begin(), written_.end(), target) != written_.end();
+  }
+
+  // Merges the group's members into its target; a group none of whose frames made a PDF has
+  // nothing to merge (each of its frames is already told).
   void closeGroup(bool onCancel) {
-    Text target = folder_ + baseName_ + u".pdf";
+    PdfGroup group = std::exchange(group_, PdfGroup{});
+    if (group.frames.empty()) return;
+    Text target = targetOf(group);
     if (!onCancel && c_.drawingBar) {
       step([&] { paintMergeNotice(*c_.drawingBar); });
       doEvents();
     }
-    step([&] { makeRoomFor(target, c_.options.Overwrite); });
-    step([&] {
-      raiseReported(AppendPDFs(toAnsi(tempFolder()), toAnsi(target), groupSize_, kTrue));
+    // The merge saves the target whole or not at all, so the target as this call wrote it
+    // earlier survives a merge that fails.
+    std::optional<Failure> failure = tryStep([&] {
+      if (group.firstNumber == 2)
+        copyFile(target, group.members + u"1.pdf");
+      else
+        makeRoomFor(target, c_.options.Overwrite);
     });
+    VBool merged = kFalse;
+    if (!failure) {
+      failure = tryStep([&] {
+        Long count = group.nextNumber() - 1;
+        merged = raiseReported(AppendPDFs(toAnsi(group.members), toAnsi(target), count, kTrue));
+      });
+      // Room was made, so a target there now is this call's.
+      if (!written(target) && fileExists(target)) written_.push_back(target);
+    }
+    clearLastError();
+    if (failure || merged != kTrue)
+      failures_.merge(group.frames, target, failure ? failure->description() : Text());
   }
 
   void showProgress(Long i, Long n) {
@@ -339,13 +458,16 @@ class BatchRun {
   std::shared_ptr<acad::AcadPlot> plot_;
   VArray<EntityRef> frames_;
   std::shared_ptr<acad::AcadBlockReference> frame_;
+  Text frameName_;  // the block name of the frame being plotted, for the failures
   PlotScheme scheme_;
   Date drawingStart_;
   Text folder_;
-  Text baseName_;
-  Text attributeValue_;
-  Integer groupCounter_ = 0;
-  Integer groupSize_ = 0;
+  Text drawingStem_;
+  bool stemKnown_ = false;
+  PrivateFolder temp_;
+  PdfGroup group_;
+  std::vector<Text> written_;  // the merged PDFs this call wrote
+  PlotFailures failures_;
   bool printerFallback_ = false;
   bool ignoring_ = false;
 };

@@ -25,12 +25,8 @@ Text tmpBase(const std::optional<Text>& tmp) {
 }
 }  // namespace
 
-Text temporaryFolder(const std::optional<Text>& tmp, Long drawingIndex) {
-  return tmpBase(tmp) + u"/bpTmp" + fromUtf8(std::to_string(drawingIndex)) + u"/";
-}
-
-Text temporaryPlotFile(const std::optional<Text>& tmp) {
-  return tmpBase(tmp) + u"/bpTmp0.plt";
+Text temporaryFolderPattern(const std::optional<Text>& tmp, Long drawingIndex) {
+  return tmpBase(tmp) + u"/bpTmp" + fromUtf8(std::to_string(drawingIndex)) + u"-XXXXXX";
 }
 
 Text outputFolder(const Text& option, const Text& drawingFolder) {

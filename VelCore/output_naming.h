@@ -15,12 +15,9 @@ Text drawingStem(const Text& documentName);
 // 1 → "001", 12 → "012", 123 → "123", 1234 → "1234".
 Text threeDigitNumber(Long i);
 
-// The batch plot's temporary folder for a drawing, ending in "/": TMP (when set and not empty)
-// + "/bpTmp" + index, else "/tmp/bpTmp" + index.
-Text temporaryFolder(const std::optional<Text>& tmp, Long drawingIndex);
-
-// The one temporary plot file of PDF mode 0: TMP + "/bpTmp0.plt", else "/tmp/bpTmp0.plt".
-Text temporaryPlotFile(const std::optional<Text>& tmp);
+// The pattern, for makeUniqueFolder, of the private temporary folder of one batch plot call: TMP
+// (when set and not empty) + "/bpTmp" + drawing index + "-XXXXXX", else below "/tmp".
+Text temporaryFolderPattern(const std::optional<Text>& tmp, Long drawingIndex);
 
 // The output folder of a drawing, ending in "/": the drawing's own folder when the option text
 // contains "<FilePath>" anywhere, else the option text.

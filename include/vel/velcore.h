@@ -68,8 +68,9 @@ VEL_EXPORT vel::Text EditPlotStyles(vel::core::AppRef& app, vel::AnsiText tableN
 
 // --- Batch plot, progress and cancel ------------------------------------------------------------
 // Plots every frame of the application's active drawing (see the README for the routes). True
-// when the drawing was processed to the end; false when it could not be reached, a failure ended
-// the run (after a message box) or the user cancelled. Label arguments hold Label objects.
+// when every frame was plotted; false when the drawing could not be reached, a failure ended the
+// run, a frame or a merge failed (after a message box naming them) or the user cancelled. Label
+// arguments hold Label objects.
 VEL_EXPORT vel::VBool BatchPlot(vel::core::AppRef& app, vel::VArray<vel::PlotScheme>& schemes,
                                 vel::PlotOptions& options, vel::AnsiText pdfPrinter,
                                 vel::core::PictureBoxRef& drawingBar, vel::Variant& drawingLabel,
@@ -94,7 +95,9 @@ VEL_EXPORT void DrawProcEx(vel::core::PictureBoxRef& picture, vel::Single fracti
 // failed (silently), else the converter's result. Deletes the log and the plot file.
 VEL_EXPORT vel::Integer PltToPdf(vel::AnsiText plotFile, vel::AnsiText pdfFile);
 // Merges folder/1.pdf .. folder/<count>.pdf into target through "AcroExch.*"; true when saved with
-// exactly the pages added. With deleteMembers, removes the members and the folder after a save.
+// every member and exactly the pages added (a member that does not open is left out of the saved
+// file and makes the answer false). With deleteMembers, removes the members and the folder after
+// a save.
 VEL_EXPORT vel::VBool AppendPDFs(vel::AnsiText folder, vel::AnsiText target, vel::Long count,
                                  vel::VBool deleteMembers);
 

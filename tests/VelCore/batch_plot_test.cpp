@@ -1,5 +1,6 @@
 // The batch plot through its export on the real host, with the PDF objects on Ghostscript and
 // qpdf: what lands in the output folder for each route and mode, cancels and failures.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,40 +20,66 @@ using core::AppRef;
 using core::DocRef;
 using core::PictureBoxRef;
 
-// A row of A4 portrait frames (block A4a of the shipped A4 scheme), left to right, each with a
-// DWGNO attribute holding `values[k]` and the text SHEET-k+1 inside. An empty value leaves the
-// attribute out. Block `block` may name a frame of no scheme.
-std::string framesDxf(const std::vector<std::string>& values, const std::string& block = "A4a") {
+// One frame of a test drawing: its block and its DWGNO attribute (empty: none).
+struct Sheet {
+  std::string block;
+  std::string value;
+};
+
+// A row of frames, left to right, each with the text SHEET-k+1 inside. Blocks A3a (297 x 420) and
+// A4a (210 x 297) are the shipped schemes' portrait frames; any other name is drawn as A4a and may
+// name a frame of no scheme.
+std::string sheetsDxf(const std::vector<Sheet>& sheets) {
+  auto sizeOf = [](const std::string& block) {
+    return block.starts_with("A3") ? std::pair{297.0, 420.0} : std::pair{210.0, 297.0};
+  };
   std::string d =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$HANDSEED\n5\nFFFF\n0\nENDSEC\n";
-  d += "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\n" + block + "\n70\n2\n10\n0\n20\n0\n30\n0\n";
+  d += "0\nSECTION\n2\nBLOCKS\n";
   auto line = [&](double x1, double y1, double x2, double y2) {
     d += "0\nLINE\n8\n0\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) + "\n11\n" +
          std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
   };
-  line(0, 0, 210, 0);
-  line(210, 0, 210, 297);
-  line(210, 297, 0, 297);
-  line(0, 297, 0, 0);
-  d += "0\nATTDEF\n8\n0\n10\n150\n20\n10\n40\n5\n1\n\n3\nDWGNO\n2\nDWGNO\n70\n0\n";
-  d += "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+  std::vector<std::string> defined;
+  for (const Sheet& sheet : sheets) {
+    if (std::find(defined.begin(), defined.end(), sheet.block) != defined.end()) continue;
+    defined.push_back(sheet.block);
+    auto [w, h] = sizeOf(sheet.block);
+    d += "0\nBLOCK\n8\n0\n2\n" + sheet.block + "\n70\n2\n10\n0\n20\n0\n30\n0\n";
+    line(0, 0, w, 0);
+    line(w, 0, w, h);
+    line(w, h, 0, h);
+    line(0, h, 0, 0);
+    d += "0\nATTDEF\n8\n0\n10\n150\n20\n10\n40\n5\n1\n\n3\nDWGNO\n2\nDWGNO\n70\n0\n";
+    d += "0\nENDBLK\n8\n0\n";
+  }
+  d += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
   int handle = 0x100;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    double x = 250.0 * static_cast<double>(k);
+  double x = 0;
+  for (std::size_t k = 0; k < sheets.size(); ++k) {
+    const std::string& value = sheets[k].value;
     char h[16];
     std::snprintf(h, sizeof h, "%X", handle++);
-    d += "0\nINSERT\n5\n" + std::string(h) + "\n8\n0\n" + (values[k].empty() ? "" : "66\n1\n") +
-         "2\n" + block + "\n10\n" + std::to_string(x) + "\n20\n0\n30\n0\n";
-    if (!values[k].empty()) {
+    d += "0\nINSERT\n5\n" + std::string(h) + "\n8\n0\n" + (value.empty() ? "" : "66\n1\n") + "2\n" +
+         sheets[k].block + "\n10\n" + std::to_string(x) + "\n20\n0\n30\n0\n";
+    if (!value.empty()) {
       std::snprintf(h, sizeof h, "%X", handle++);
       d += "0\nATTRIB\n5\n" + std::string(h) + "\n8\n0\n10\n" + std::to_string(x + 150) +
-           "\n20\n10\n40\n5\n1\n" + values[k] + "\n2\nDWGNO\n70\n0\n0\nSEQEND\n8\n0\n";
+           "\n20\n10\n40\n5\n1\n" + value + "\n2\nDWGNO\n70\n0\n0\nSEQEND\n8\n0\n";
     }
     std::snprintf(h, sizeof h, "%X", handle++);
     d += "0\nTEXT\n5\n" + std::string(h) + "\n8\n0\n10\n" + std::to_string(x + 30) +
          "\n20\n200\n40\n8\n1\nSHEET-" + std::to_string(k + 1) + "\n";
+    x += sizeOf(sheets[k].block).first + 40;
   }
   return d + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A row of frames of one block, each with a DWGNO attribute holding `values[k]`.
+std::string framesDxf(const std::vector<std::string>& values, const std::string& block = "A4a") {
+  std::vector<Sheet> sheets;
+  for (const std::string& value : values) sheets.push_back({block, value});
+  return sheetsDxf(sheets);
 }
 
 class BatchPlotTest : public KernelTest {
@@ -66,6 +93,8 @@ class BatchPlotTest : public KernelTest {
     fs::create_directories(tmp);
     ::setenv("TMP", tmp.c_str(), 1);
     if (const char* path = std::getenv("PATH")) searchPath = path;
+    if (const char* home = std::getenv("HOME")) homeFolder = home;
+    ::setenv("HOME", dir.c_str(), 1);  // where a device writes what it plots
     ReadXmlFile(schemes, std::string(VEL_SOURCE_DIR) + "/examples/Date/PlotSet.xml");
     options.ArrangeText = "0;0;3";
     options.NameRule = "<Att:DWGNO>";
@@ -80,6 +109,7 @@ class BatchPlotTest : public KernelTest {
     pdf::registerPdfClasses();
     ::unsetenv("TMP");
     ::setenv("PATH", searchPath.c_str(), 1);
+    ::setenv("HOME", homeFolder.c_str(), 1);
     KernelTest::TearDown();
   }
 
@@ -94,12 +124,35 @@ class BatchPlotTest : public KernelTest {
 
   Long openDocuments() { return app->Documents()->Count(); }
 
+  // Every message box shown, one after another.
+  std::string shownText() const {
+    std::string text;
+    for (const auto& box : boxes->shown()) text += toUtf8(box.prompt) + "\n";
+    return text;
+  }
+
+  // What batch plots keep below TMP (the converter keeps a folder of its own there).
+  std::vector<fs::path> batchTemporaries() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(tmp))
+      if (entry.path().lexically_relative(tmp).string().starts_with("bpTmp"))
+        found.push_back(entry.path());
+    return found;
+  }
+
+  // The A4 scheme's frames go to the PNG device: plotted to a file they make no PostScript, so
+  // the converter makes no PDF of them.
+  void a4FramesToPng() {
+    schemes[0].PrinterName = u"Velora PNG";
+    schemes[0].PaperCanonicalName = u"ISO_full_bleed_A4_(210.00_x_297.00_MM)";
+  }
+
   AppRef app;
   DocRef doc;
   VArray<PlotScheme> schemes;
   PlotOptions options;
   fs::path out, tmp;
-  std::string searchPath;
+  std::string searchPath, homeFolder;
 };
 
 TEST_F(BatchPlotTest, OnePdfPerDrawingHoldsEveryFrameInSheetOrder) {
@@ -110,7 +163,7 @@ TEST_F(BatchPlotTest, OnePdfPerDrawingHoldsEveryFrameInSheetOrder) {
   for (int page = 1; page <= 3; ++page)
     EXPECT_NE(pageText(merged, page).find("SHEET-" + std::to_string(page)), std::string::npos);
   // The members and their folder are gone, and the drawing was closed without saving.
-  EXPECT_FALSE(fs::exists(tmp / "bpTmp0"));
+  EXPECT_TRUE(batchTemporaries().empty());
   EXPECT_EQ(openDocuments(), 0);
   EXPECT_TRUE(boxes->shown().empty());
 }
@@ -122,20 +175,53 @@ TEST_F(BatchPlotTest, OnePdfPerFrameNumberedAfterTheDrawing) {
   EXPECT_NE(pageText(out / "Plan-002.pdf", 1).find("SHEET-2"), std::string::npos);
   // The converter's log and the shared temporary plot file are cleaned away.
   EXPECT_FALSE(fs::exists(out / "Plan-001.log"));
-  EXPECT_FALSE(fs::exists(tmp / "bpTmp0.plt"));
+  EXPECT_TRUE(batchTemporaries().empty());
 }
 
+// A later run of a value already written goes onto the end of its PDF: nothing the batch wrote is
+// replaced by a later step of it.
 TEST_F(BatchPlotTest, RunsOfAnAttributeValueMakeOnePdfEach) {
   options.PdfMode = 2;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"A", "A", "B", "A"}))), kTrue);
-  // The last run of A (frame 4) replaced the first (frames 1 and 2), which became the backup.
-  EXPECT_EQ(pageCount(out / "A.pdf"), 1);
-  EXPECT_NE(pageText(out / "A.pdf", 1).find("SHEET-4"), std::string::npos);
-  EXPECT_EQ(pageCount(out / "A.pdf.bak"), 2);
+  ASSERT_EQ(pageCount(out / "A.pdf"), 3);
+  for (auto [page, sheet] : {std::pair{1, 1}, {2, 2}, {3, 4}})
+    EXPECT_NE(pageText(out / "A.pdf", page).find("SHEET-" + std::to_string(sheet)),
+              std::string::npos)
+        << "page " << page;
+  EXPECT_FALSE(fs::exists(out / "A.pdf.bak"));
   EXPECT_EQ(pageCount(out / "B.pdf"), 1);
   EXPECT_NE(pageText(out / "B.pdf", 1).find("SHEET-3"), std::string::npos);
+  EXPECT_TRUE(batchTemporaries().empty());
 }
 
+// What an earlier batch left is kept as one ".bak" (the older backup goes), or deleted with
+// Overwrite, in every PDF mode as on the plot-file route; what this batch writes is never the
+// backup.
+TEST_F(BatchPlotTest, AnOutputOfAnEarlierBatchIsKeptAsOneBackupUnlessOverwriting) {
+  struct Case {
+    Integer mode;
+    const char* output;
+    VBool overwrite;
+  } cases[] = {
+      {0, "Plan-001.pdf", kFalse}, {0, "Plan-001.pdf", kTrue}, {1, "Plan.pdf", kFalse},
+      {1, "Plan.pdf", kTrue},      {2, "A.pdf", kFalse},       {2, "A.pdf", kTrue},
+  };
+  std::string drawing = write("Plan.dxf", framesDxf({"A", "B", "A"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + (c.overwrite ? " overwritten" : " kept"));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::ofstream(out / c.output) << "earlier batch";
+    std::ofstream(out / (std::string(c.output) + ".bak")) << "older backup";
+    options.PdfMode = c.mode;
+    options.Overwrite = c.overwrite;
+    ASSERT_EQ(plot(drawing), kTrue) << shownText();
+    EXPECT_GE(pageCount(out / c.output), 1);
+    std::ifstream backup(out / (std::string(c.output) + ".bak"));
+    std::string kept((std::istreambuf_iterator<char>(backup)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, c.overwrite ? "older backup" : "earlier batch");
+  }
+}
 TEST_F(BatchPlotTest, AttributeValuesCannotNameFilesOutsideTheOutputFolder) {
   options.PdfMode = 2;
   ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"../escape", "", ".."}))), kTrue);
@@ -170,19 +256,135 @@ TEST_F(BatchPlotTest, DrawingWithoutFramesIsDoneAndClosed) {
   EXPECT_EQ(openDocuments(), 0);
 }
 
-TEST_F(BatchPlotTest, FrameOfNoSchemeEndsTheRunWithTheFailureShown) {
-  options.ToFile = 1;
-  // Frame detection trims the names of a scheme and finds the frame; looking up its scheme by
-  // the untrimmed names finds none.
-  schemes[0].BlockName = u"A4a; Z9";
-  ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"A"}, "Z9"))), kFalse);
+// An A3 frame left of an A4 frame whose scheme is not found (its frame names have a blank after
+// the ";", which frame detection trims and the scheme lookup does not) or whose device is unknown:
+// on either route the A4 frame is not plotted, least of all with the A3 frame's settings, and
+// the drawing fails naming it.
+TEST_F(BatchPlotTest, AFrameThatCannotBeSetUpIsNotPlottedAndNamed) {
+  struct Case {
+    const char* what;
+    bool toFile;
+    bool unknownDevice;  // else no scheme
+    const char* reason;
+  } cases[] = {
+      {"PDF, no scheme", false, false, "没有哪个打印方案列出这种图框"},
+      {"plot file, no scheme", true, false, "没有哪个打印方案列出这种图框"},
+      {"PDF, unknown device", false, true, "没有这个绘图设备"},
+      {"plot file, unknown device", true, true, "没有这个绘图设备"},
+  };
+  std::string drawing = write("Plan.dxf", sheetsDxf({{"A3a", "1"}, {"A4a", "2"}, {"A3a", "3"}}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadXmlFile(schemes, std::string(VEL_SOURCE_DIR) + "/examples/Date/PlotSet.xml");
+    if (c.unknownDevice)
+      schemes[0].PrinterName = u"No Such Plotter";
+    else
+      schemes[0].BlockName = u"A4b; A4a";
+    options.ToFile = c.toFile ? 1 : 0;
+    fs::remove_all(out);
+    fs::create_directories(out);
+    boxes->clear();
+
+    ASSERT_EQ(plot(drawing), kFalse);
+    const char* ext = c.toFile ? ".plt" : ".pdf";
+    EXPECT_TRUE(fs::exists(out / (std::string("Plan-001") + ext)));
+    EXPECT_FALSE(fs::exists(out / (std::string("Plan-002") + ext)));
+    EXPECT_TRUE(fs::exists(out / (std::string("Plan-003") + ext)));  // the run went on
+    if (!c.toFile) {
+      EXPECT_EQ(pageCount(out / "Plan-003.pdf"), 1);
+    }
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    std::string text = shownText();
+    EXPECT_NE(text.find("Plan.dxf"), std::string::npos) << text;
+    EXPECT_NE(text.find("第 2 张图框（A4a）"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(text.find("第 1 张"), std::string::npos) << text;
+    EXPECT_EQ(boxes->shown()[0].title, u"错误：");
+    EXPECT_EQ(boxes->shown()[0].style, mb::kOkOnly | mb::kCritical);
+    EXPECT_EQ(openDocuments(), 0);
+  }
+}
+
+// A frame whose PDF the converter did not make (its device writes no PostScript) fails the
+// drawing, named with the file it was to be in; the other frames' PDFs are made and merged.
+// With an empty PDF printer name every device takes the PDF route.
+TEST_F(BatchPlotTest, AFrameWhosePdfWasNotMadeFailsTheDrawingAndTheRestIsKept) {
+  a4FramesToPng();
+  std::string drawing = write("Plan.dxf", sheetsDxf({{"A3a", "1"}, {"A4a", "2"}, {"A3a", "3"}}));
+
+  options.PdfMode = 1;
+  ASSERT_EQ(plot(drawing, ""), kFalse);
+  ASSERT_EQ(pageCount(out / "Plan.pdf"), 2);
+  EXPECT_NE(pageText(out / "Plan.pdf", 1).find("SHEET-1"), std::string::npos);
+  EXPECT_NE(pageText(out / "Plan.pdf", 2).find("SHEET-3"), std::string::npos);
   ASSERT_EQ(boxes->shown().size(), 1u);
-  EXPECT_EQ(boxes->shown()[0].prompt, u"下标越界");
-  EXPECT_EQ(boxes->shown()[0].title, u"错误：");
-  EXPECT_EQ(boxes->shown()[0].style, mb::kOkOnly | mb::kCritical);
+  std::string text = shownText();
+  EXPECT_NE(text.find("第 2 张图框（A4a）"), std::string::npos) << text;
+  EXPECT_NE(text.find((out / "Plan.pdf").string()), std::string::npos) << text;
+  EXPECT_TRUE(batchTemporaries().empty());
+  EXPECT_EQ(openDocuments(), 0);
+
+  boxes->clear();
+  options.PdfMode = 0;
+  ASSERT_EQ(plot(drawing, ""), kFalse);
+  EXPECT_EQ(pageCount(out / "Plan-001.pdf"), 1);
+  EXPECT_FALSE(fs::exists(out / "Plan-002.pdf"));
+  EXPECT_EQ(pageCount(out / "Plan-003.pdf"), 1);
+  text = shownText();
+  EXPECT_NE(text.find("第 2 张图框（A4a）"), std::string::npos) << text;
+  EXPECT_NE(text.find((out / "Plan-002.pdf").string()), std::string::npos) << text;
+  EXPECT_TRUE(batchTemporaries().empty());
+}
+
+// The route is chosen per frame: PDF frames before a last frame of another device are merged
+// all the same, and a run of PDF frames does not begin with the first frame of the drawing.
+TEST_F(BatchPlotTest, EachFrameTakesTheRouteOfItsOwnDevice) {
+  a4FramesToPng();
+  options.PdfMode = 1;
+  ASSERT_EQ(
+      plot(write("Plan.dxf", sheetsDxf({{"A4a", "1"}, {"A3a", "2"}, {"A3a", "3"}, {"A4a", "4"}}))),
+      kTrue)
+      << shownText();
+  ASSERT_EQ(pageCount(out / "Plan.pdf"), 2);
+  EXPECT_NE(pageText(out / "Plan.pdf", 1).find("SHEET-2"), std::string::npos);
+  EXPECT_NE(pageText(out / "Plan.pdf", 2).find("SHEET-3"), std::string::npos);
+  // The device wrote the A4 frames where it keeps its plots.
+  EXPECT_TRUE(fs::exists(dir / "Velora" / "Plan-Model.png"));
+  EXPECT_TRUE(fs::exists(dir / "Velora" / "Plan-Model-2.png"));
+}
+
+TEST_F(BatchPlotTest, AMergeThatFailsFailsTheDrawingNamingItsFramesAndTarget) {
+  options.PdfMode = 1;
+  unregisterClass(u"AcroExch.App");
+  ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"1", "2"}))), kFalse);
+  EXPECT_FALSE(fs::exists(out / "Plan.pdf"));
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  std::string text = shownText();
+  EXPECT_NE(text.find("第 1、2 张图框"), std::string::npos) << text;
+  EXPECT_NE(text.find((out / "Plan.pdf").string()), std::string::npos) << text;
+  EXPECT_TRUE(batchTemporaries().empty());
   EXPECT_EQ(openDocuments(), 0);
 }
 
+// Members that an earlier or another batch left below TMP, under the names batches once shared,
+// are never merged; each batch works in a folder of its own and removes it, however it ends.
+TEST_F(BatchPlotTest, TemporaryFilesOfOtherBatchesAreNeverMerged) {
+  std::string stale = framesDxf({"1"});
+  stale.replace(stale.find("SHEET-"), 6, "STALE-");
+  ASSERT_EQ(plot(write("Old.dxf", stale)), kTrue);
+  fs::create_directories(tmp / "bpTmp0");
+  for (const char* name : {"1.pdf", "2.pdf", "3.pdf"})
+    fs::copy_file(out / "Old-001.pdf", tmp / "bpTmp0" / name);
+
+  // The first frame's PDF is not made: its number is the next frame's.
+  a4FramesToPng();
+  options.PdfMode = 1;
+  ASSERT_EQ(plot(write("Plan.dxf", sheetsDxf({{"A4a", "1"}, {"A3a", "2"}})), ""), kFalse);
+  ASSERT_EQ(pageCount(out / "Plan.pdf"), 1);
+  EXPECT_NE(pageText(out / "Plan.pdf", 1).find("SHEET-2"), std::string::npos);
+  // The other batch's folder and members, untouched; nothing of this batch's.
+  EXPECT_EQ(batchTemporaries().size(), 4u);
+}
 TEST_F(BatchPlotTest, NoDocumentShowsTheMessageAndTouchesNothing) {
   PictureBoxRef none;
   Variant noLabel;
@@ -205,6 +407,7 @@ TEST_F(BatchPlotTest, CancelFinishesTheFrameMergesWhatWasMadeAndKeepsTheDrawingO
   EXPECT_EQ(pageCount(out / "Plan.pdf"), 3);
   EXPECT_EQ(openDocuments(), 1);
   EXPECT_TRUE(boxes->shown().empty());
+  EXPECT_TRUE(batchTemporaries().empty());
 }
 
 TEST_F(BatchPlotTest, CancelPlotOnlyStopsForMinusOne) {
@@ -223,6 +426,7 @@ TEST_F(BatchPlotTest, WithoutTheConverterThePrinterHelperIsStartedAndItsFailureS
   EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1"}))), kFalse);
   ASSERT_EQ(boxes->shown().size(), 1u);
   EXPECT_EQ(openDocuments(), 0);
+  EXPECT_TRUE(batchTemporaries().empty());
 }
 
 TEST_F(BatchPlotTest, BarsAndTimesFollowTheFrames) {

@@ -13,11 +13,9 @@ TEST(OutputNaming, NumbersStemsAndFolders) {
   EXPECT_EQ(drawingStem(u"Plan.dwg"), u"Plan");
   EXPECT_EQ(drawingStem(u"a.b.dxf"), u"a.b");
   EXPECT_EQ(drawingStem(u"NoDot"), u"NoDot");
-  EXPECT_EQ(temporaryFolder(u"/var/tmp", 4), u"/var/tmp/bpTmp4/");
-  EXPECT_EQ(temporaryFolder(u"", 0), u"/tmp/bpTmp0/");
-  EXPECT_EQ(temporaryFolder(std::nullopt, 2), u"/tmp/bpTmp2/");
-  EXPECT_EQ(temporaryPlotFile(u"/var/tmp/"), u"/var/tmp/bpTmp0.plt");
-  EXPECT_EQ(temporaryPlotFile(u""), u"/tmp/bpTmp0.plt");
+  EXPECT_EQ(temporaryFolderPattern(u"/var/tmp/", 4), u"/var/tmp/bpTmp4-XXXXXX");
+  EXPECT_EQ(temporaryFolderPattern(u"", 0), u"/tmp/bpTmp0-XXXXXX");
+  EXPECT_EQ(temporaryFolderPattern(std::nullopt, 2), u"/tmp/bpTmp2-XXXXXX");
   EXPECT_EQ(outputFolder(u"/out", u"/dwg"), u"/out/");
   EXPECT_EQ(outputFolder(u"/out/", u"/dwg"), u"/out/");
   EXPECT_EQ(outputFolder(u"<FilePath>/pdf", u"/dwg"), u"/dwg/");

@@ -234,12 +234,12 @@ TEST_F(AppendPdfs, MembersAndTheirFolderGoOnlyAfterASaveAndOnlyAsFarAsTheyAreThe
   } cases[] = {
       {"all saved", {1, 2}, 2, false, false, kTrue, {"m1", "m2"}, {}, false},
       {"one member only", {1}, 1, false, false, kTrue, {"m1"}, {}, false},
-      {"a missing member is passed over and ends the deleting",
+      {"a missing member is left out, answers false and ends the deleting",
        {1, 3},
        3,
        false,
        false,
-       kTrue,
+       kFalse,
        {"m1", "m3"},
        {3},
        true},
@@ -276,12 +276,13 @@ TEST_F(AppendPdfs, MembersAndTheirFolderGoOnlyAfterASaveAndOnlyAsFarAsTheyAreThe
   }
 }
 
-TEST_F(AppendPdfs, AMemberThatIsNoPdfIsPassedOver) {
+// The members that open are still merged, but the caller learns that a sheet is missing.
+TEST_F(AppendPdfs, AMemberThatIsNoPdfIsLeftOutAndTheAnswerIsFalse) {
   member(1);
   std::ofstream(members / "2.pdf") << "not a PDF";
   member(3);
   fs::path target = dir / "Set.pdf";
-  EXPECT_EQ(AppendPDFs(members.string(), target.string(), 3, kFalse), kTrue);
+  EXPECT_EQ(AppendPDFs(members.string(), target.string(), 3, kFalse), kFalse);
   EXPECT_EQ(pageTextsOf(target), (std::vector<std::string>{"m1", "m3"}));
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -86,6 +88,42 @@ TEST_F(PlotCommandTest, MergedPagesCarryTheirFramesNumbersAndTitlesAsText) {
   std::string info = runCommand("pdfinfo -f 1 -l 24 '" + merged.string() + "'");
   EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("842 x 1191 pts"), std::string::npos) << info;
+}
+
+// An empty PDF printer name sends every device to the PDF route: the drawing's frames are all
+// merged, whatever device the last one had, and nothing is left below TMP.
+TEST_F(PlotCommandTest, AnEmptyPdfPrinterNameMergesEveryFrame) {
+  job.pdfMode = 1;
+  job.pdfPrinter = "";
+  job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf"};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 24);
+  for (const auto& entry : fs::directory_iterator(dir / "tmp"))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("bpTmp")) << entry.path();
+}
+
+// The A4 scheme's device writes no PostScript, so the converter makes no PDF of the A4 frames:
+// the run fails, the drawing and each of its A4 frames are named, and the A3 sheets are merged.
+TEST_F(PlotCommandTest, FramesWhosePdfWasNotMadeFailTheRunAndAreNamed) {
+  std::ifstream shipped(job.schemeFile);
+  std::string xml((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  xml.replace(xml.find("Adobe PDF"), 9, "Velora PNG");
+  xml.replace(xml.find("<PaperCanonicalName>A4<"), 23,
+              "<PaperCanonicalName>ISO_full_bleed_A4_(210.00_x_297.00_MM)<");
+  job.schemeFile = write("png-a4.xml", xml);
+  job.pdfMode = 1;
+  job.pdfPrinter = "";
+  const std::string sample = std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf";
+  job.drawings = {sample};
+  EXPECT_EQ(app::runPlot(session, job, out, err), 1);
+  EXPECT_NE(err.str().find(sample + " was not plotted to its end"), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("0 of 1 drawing plotted"), std::string::npos) << out.str();
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  std::string message = toUtf8(boxes->shown()[0].prompt);
+  EXPECT_NE(message.find("第 1 张图框（A4a）"), std::string::npos) << message;
+  EXPECT_NE(message.find("第 2 张图框（A4b）"), std::string::npos) << message;
+  EXPECT_EQ(message.find("第 3 张"), std::string::npos) << message;
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 12);
 }
 
 TEST_F(PlotCommandTest, ADrawingThatFailsMakesTheRunFailButTheOthersArePlotted) {
