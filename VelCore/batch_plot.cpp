@@ -8,6 +8,7 @@
 #include "VelCore/kernel_internal.h"
 #include "VelCore/output_naming.h"
 #include "VelCore/progress_display.h"
+#include "VelCore/upright_sheets.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
@@ -282,6 +283,9 @@ class BatchRun {
                           ? tempFolder() + fromUtf8(std::to_string(groupCounter_))
                           : outStem;
     producePdf(outputPath);
+    // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
+    if (pdfMode() == 1 || pdfMode() == 2)
+      step([&] { showSheetUpright(outputPath + u".pdf", objectOf(layout_).PlotRotation()); });
   }
 
   void producePdf(const Text& outputPath) {
