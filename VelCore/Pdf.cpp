@@ -21,10 +21,6 @@ const Text kViewerClass = u"AcroExch.App";
 const Text kViewClass = u"AcroExch.AVDoc";
 const Text kDocumentClass = u"AcroExch.PDDoc";
 
-// Wider than an A4 sheet standing upright, in whole points: a landscape member is turned so
-// that the merged file reads portrait throughout.
-constexpr Long kPortraitWidth = 595;
-constexpr Integer kLandscapeTurn = 270;
 constexpr Integer kFullSave = 1;
 
 template <class T>
@@ -60,14 +56,11 @@ struct Merge {
   bool complete() const { return done && saved && lost == 0 && after - before == added; }
 };
 
-// Only the first page of a member is looked at: a plotted set keeps one sheet size throughout.
-void turnIfLandscape(pdf::AcroPDDoc& member) {
-  pdf::PDPageRef first = member.AcquirePage(0);
-  if (objectOf(first).GetSize().X > kPortraitWidth) first->SetRotate(kLandscapeTurn);
-}
-
+// Every page keeps the rotation it comes with, the first member's as the others'. A page's size
+// cannot tell whether its sheet was plotted turned (a landscape frame turned onto A4 is as wide as
+// a portrait one; one plotted as it lies on landscape A3 is wider), so the batch plot, which knows
+// the plot's rotation, gives each member the rotation that shows its sheet upright.
 void appendMember(pdf::AcroPDDoc& merged, const pdf::PDDocRef& member, Merge& merge) {
-  turnIfLandscape(*member);
   Long last = std::max<Long>(merged.GetNumPages() - 1, 0);
   merged.InsertPages(last, member, 0, member->GetNumPages(), kFalse);
   merge.added += member->GetNumPages();

@@ -13,6 +13,7 @@
 #include "VelCore/output_naming.h"
 #include "VelCore/plot_failures.h"
 #include "VelCore/progress_display.h"
+#include "VelCore/upright_sheets.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
@@ -367,10 +368,13 @@ class BatchRun {
         !frameStep(i, [&] { group_.members = makeUniqueFolder(temp_.path() + u"XXXXXX"); }))
       return;
     Text outputPath = group_.members + decimal(group_.nextNumber());
-    if (producePdf(i, outputPath, outputPath + u".plt"))
+    if (producePdf(i, outputPath, outputPath + u".plt")) {
       group_.frames.push_back(i);
-    else
+      // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
+      step([&] { showSheetUpright(outputPath + u".pdf", objectOf(layout_).PlotRotation()); });
+    } else {
       failures_.frame(i, frameName_, u"没有生成 PDF，" + targetOf(group_) + u" 里缺这一张");
+    }
   }
 
   // Makes output path + ".pdf"; true when it is there. A frame whose PDF was not made is told

@@ -165,6 +165,24 @@ def drawing(version, gbk, count, with_dynamic=False):
     return doc
 
 
+def mixed_sheets():
+    """One row of sheets of both papers and both ways round, an A3 landscape one first: the
+    frames whose plots are turned onto the portrait papers of the shipped schemes, and those
+    that are not, side by side in one merged PDF."""
+    doc = ezdxf.new("R2018")
+    setup(doc)
+    msp = doc.modelspace()
+    x = 0.0
+    for i, name in enumerate(["A3b", "A3a", "A4a", "A3b", "A4b"]):
+        w, h = FRAMES[name]
+        ref = msp.add_blockref(name, (x, 0))
+        ref.add_auto_attribs({"DWGNO": "M-%02d" % (i + 1), "TITLE": "Sheet %s" % name,
+                              "SHEET": str(i + 1), "SHEETS": "5", "PAGE": str(i + 1)})
+        content(msp, x, 0, w, h, 1, i)
+        x += w + 20
+    return doc
+
+
 def save(doc, path):
     doc.saveas(path)
     print("%s  %d bytes" % (os.path.relpath(path, ROOT), os.path.getsize(path)))
@@ -191,6 +209,7 @@ def main():
     save(drawing("R2018", False, 2, True), os.path.join(fx, "frames_r2018_utf8.dxf"))
     save(drawing("R12", False, 1), os.path.join(fx, "frames_r12.dxf"))
     save(loop("R2000"), os.path.join(fx, "block_loop.dxf"))
+    save(mixed_sheets(), os.path.join(fx, "mixed_sheets.dxf"))
     return 0
 
 

@@ -22,7 +22,8 @@ PlotPlacement placePlot(const PlotFrameSetup& s) {
   if (!(p.mmPerUnit > 0) || !std::isfinite(p.mmPerUnit))
     throw Failure(acad::herr::kInvalidInput, u"打印比例无效");
 
-  // Turn the window about its centre, then put its turned box on the paper.
+  // Turn the window about its centre (clockwise, hence the negative angle), then put its turned
+  // box on the paper.
   double cx = (s.windowMin[0] + s.windowMax[0]) / 2, cy = (s.windowMin[1] + s.windowMax[1]) / 2;
   double sizeW = turnedW * p.mmPerUnit, sizeH = turnedH * p.mmPerUnit;
   double left = s.marginLeft, bottom = s.marginBottom;
@@ -31,7 +32,7 @@ PlotPlacement placePlot(const PlotFrameSetup& s) {
     bottom += (areaH - sizeH) / 2;
   }
   p.toPaper = Affine::translate({-cx, -cy, 0})
-                  .then(Affine::rotate(r * std::numbers::pi / 2))
+                  .then(Affine::rotate(-r * std::numbers::pi / 2))
                   .then(Affine::scale(p.mmPerUnit, p.mmPerUnit))
                   .then(Affine::translate({left + sizeW / 2, bottom + sizeH / 2, 0}));
   // Quarter turns are exact: keep the matrix free of cos(90°) residue.

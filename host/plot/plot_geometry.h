@@ -11,7 +11,10 @@ struct PlotFrameSetup {
   double windowMin[2] = {0, 0}, windowMax[2] = {0, 0};  // drawing units
   double paperWidthMm = 0, paperHeightMm = 0;
   double marginLeft = 0, marginBottom = 0, marginRight = 0, marginTop = 0;
-  int rotation = 0;      // 0..3: the drawing turned by 0, 90, 180, 270 degrees anticlockwise
+  // 0..3: the drawing turned clockwise on the paper by 0, 90, 180, 270 degrees. At 1 the
+  // drawing's top faces the paper's right edge, so a landscape frame on portrait paper reads
+  // upright once a viewer shows the page turned by 270 degrees, as merged PDFs show such sheets.
+  int rotation = 0;
   bool fit = true;       // scale to fit the printable area
   double mmPerUnit = 1;  // the custom scale when not fitted
   bool center = false;   // centre on the printable area, else its lower left corner

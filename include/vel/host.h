@@ -218,6 +218,7 @@ class VEL_API AcadLayout : public AcadObject {
   virtual void SetStyleSheet(const Text& name) = 0;
   virtual Long PaperUnits() = 0;
   virtual void SetPaperUnits(Long units) = 0;
+  // 0..3: the drawing turned clockwise on the paper by 0, 90, 180 or 270 degrees.
   virtual Long PlotRotation() = 0;
   virtual void SetPlotRotation(Long rotation) = 0;
   virtual VBool UseStandardScale() = 0;

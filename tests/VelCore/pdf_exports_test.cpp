@@ -201,10 +201,15 @@ class AppendPdfs : public PdfExports {
   fs::path members;
 };
 
-TEST_F(AppendPdfs, MembersFollowInOrderKeepingTheirSizesAndOnlyLaterWideFirstPagesAreTurned) {
+// The merge turns no page by its width: a wide page may be a sheet that was plotted as it lies.
+// What a page shows turned, it was given before, and keeps, in the first member as in the others.
+TEST_F(AppendPdfs, MembersFollowInOrderKeepingTheirSizesAndRotations) {
   member(1, {{kA4Long, kA4Short, "m1p1"}, {kA4Short, kA4Long, "m1p2"}});
   member(2, {{kA3Long, kA4Long, "m2p1"}, {kA4Long, kA4Short, "m2p2"}});
   member(3, {{kA4Short, kA4Long, "m3p1"}});
+  for (const char* turn : {"--rotate=270:2 parts/1.pdf", "--rotate=90:1 parts/3.pdf"})
+    ASSERT_EQ(runCommand("cd " + quoted(dir) + " && qpdf --replace-input " + turn + "; echo $?"),
+              "0\n");
   fs::path target = dir / "Set.pdf";
 
   // Blanks around the folder and no separator at its end.
@@ -214,7 +219,7 @@ TEST_F(AppendPdfs, MembersFollowInOrderKeepingTheirSizesAndOnlyLaterWideFirstPag
   ASSERT_TRUE(qpdfChecks(target));
   EXPECT_EQ(pagesOf(target),
             (std::vector<PageFacts>{
-                {842, 595, 0}, {595, 842, 0}, {1191, 842, 270}, {842, 595, 0}, {595, 842, 0}}));
+                {842, 595, 0}, {595, 842, 270}, {1191, 842, 0}, {842, 595, 0}, {595, 842, 90}}));
   EXPECT_EQ(pageTextsOf(target),
             (std::vector<std::string>{"m1p1", "m1p2", "m2p1", "m2p2", "m3p1"}));
   EXPECT_EQ(membersLeft(3), (std::set<int>{1, 2, 3}));

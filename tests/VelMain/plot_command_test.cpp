@@ -15,6 +15,7 @@
 
 #include "kernel_fixture.h"
 #include "pdf_tools.h"
+#include "pdf_words.h"
 #include "vel/pdf_classes.h"
 
 namespace vel::testing {
@@ -124,6 +125,70 @@ TEST_F(PlotCommandTest, FramesWhosePdfWasNotMadeFailTheRunAndAreNamed) {
   EXPECT_NE(message.find("第 2 张图框（A4b）"), std::string::npos) << message;
   EXPECT_EQ(message.find("第 3 张"), std::string::npos) << message;
   EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 12);
+}
+
+// A sheet reads as the drawing has it: its title block in the lower right corner, the drawing
+// number after its label "图号" on one line, reading left to right.
+void expectUpright(const fs::path& pdf, int page) {
+  SCOPED_TRACE(pdf.filename().string() + " page " + std::to_string(page));
+  ShownPage shown = shownPage(pdf, page);
+  std::optional<WordBox> number = shown.find("[SM]-[0-9][0-9]"), label = shown.find("图号");
+  ASSERT_TRUE(number && label);
+  EXPECT_GT(number->width(), number->height()) << number->text << " stands on its end";
+  EXPECT_LT(label->xMax, number->xMin) << "the label follows " << number->text;
+  EXPECT_NEAR(label->yCentre(), number->yCentre(), number->height() / 2);
+  EXPECT_GT(number->xCentre(), shown.width / 2) << number->text << " is on the left";
+  EXPECT_GT(number->yCentre(), shown.height / 2) << number->text << " is at the top";
+}
+
+// Whether a plot turns a frame onto its paper (a landscape frame onto the schemes' portrait
+// papers with --auto-rotate; every frame by the samples' own rotation of 90° without it; a further
+// 180° with --rotate180), every sheet of a merged PDF reads upright, the first one included.
+TEST_F(PlotCommandTest, MergedPdfsShowEverySheetUpright) {
+  const std::string samples = std::string(VEL_SOURCE_DIR) + "/examples/",
+                    mixed = std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/mixed_sheets.dxf";
+  struct Case {
+    const char* what;
+    std::vector<std::string> drawings;
+    int pdfMode;
+    bool autoRotate, rotate180;
+    int pages;  // in all the PDFs made
+  } cases[] = {
+      {"samples",
+       {samples + "frames_r2018_utf8.dxf", samples + "frames_r2000_gbk.dxf"},
+       1,
+       false,
+       false,
+       48},
+      {"samples, auto-rotated",
+       {samples + "frames_r2018_utf8.dxf", samples + "frames_r2000_gbk.dxf"},
+       1,
+       true,
+       false,
+       48},
+      {"A3 and A4 both ways", {mixed}, 1, false, false, 5},
+      {"A3 and A4 both ways, auto-rotated", {mixed}, 1, true, false, 5},
+      {"A3 and A4 both ways, auto-rotated and upside down", {mixed}, 1, true, true, 5},
+      {"a PDF per drawing number: each sheet a first member", {mixed}, 2, true, false, 5},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    job.drawings = c.drawings;
+    job.pdfMode = c.pdfMode;
+    job.autoRotate = c.autoRotate;
+    job.rotate180 = c.rotate180;
+    fs::path folder = dir / ("out" + std::to_string(++run));
+    job.outputFolder = folder.string();
+    ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".pdf") continue;
+      for (int page = 1; page <= pageCount(entry.path()); ++page, ++pages)
+        expectUpright(entry.path(), page);
+    }
+    EXPECT_EQ(pages, c.pages);
+  }
 }
 
 TEST_F(PlotCommandTest, ADrawingThatFailsMakesTheRunFailButTheOthersArePlotted) {

@@ -157,7 +157,8 @@ class PlotOutput : public ::testing::Test {
   fs::path folder;
 };
 
-// The rectangle's ink on A4 portrait at 200 dpi, for the window (0,0)-(100,50).
+// The rectangle's ink on A4 portrait at 200 dpi, for the window (0,0)-(100,50), or one reaching
+// further right, which leaves the rectangle off centre so that each quarter turn shows its way.
 TEST_F(PlotOutput, WindowLandsWhereRotationScaleAndCentringPutIt) {
   struct Case {
     const char* what;
@@ -165,14 +166,19 @@ TEST_F(PlotOutput, WindowLandsWhereRotationScaleAndCentringPutIt) {
     double scale;
     bool center;
     double left, bottom, right, top;  // the rectangle's edges on paper, mm
+    double windowRight = 100;
   } cases[] = {
       {"1:1 at the lower left", 0, 1, false, 10, 10, 90, 40},
       {"1:2", 0, 0.5, false, 5, 5, 45, 20},
       {"1:1 centred", 0, 1, true, 65, 133.5, 145, 163.5},
       {"fit: 2.1 mm a unit", 0, 0, false, 21, 21, 189, 84},
-      {"turned 90° anticlockwise", 1, 1, false, 10, 10, 40, 90},
+      {"turned 90°", 1, 1, false, 10, 10, 40, 90},
       {"turned 180°", 2, 1, false, 10, 10, 90, 40},
       {"turned 270°, fitted and centred: 2.97 mm a unit", 3, 0, true, 60.45, 29.7, 149.55, 267.3},
+      // Clockwise: the drawing's top faces the paper's right edge, its right edge the bottom.
+      {"off centre, turned 90° clockwise", 1, 1, false, 10, 30, 40, 110, 120},
+      {"off centre, turned 180°", 2, 1, false, 30, 10, 110, 40, 120},
+      {"off centre, turned 270° clockwise", 3, 1, false, 10, 10, 40, 90, 120},
   };
   auto doc = rectangle();
   for (const Case& c : cases) {
@@ -181,6 +187,7 @@ TEST_F(PlotOutput, WindowLandsWhereRotationScaleAndCentringPutIt) {
     s.rotation = c.rotation;
     s.scale = c.scale;
     s.center = c.center;
+    s.window[2] = c.windowRight;
     configure(*doc, s);
     fs::path png = folder / "rect.png";
     ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(png.string())), kTrue);
