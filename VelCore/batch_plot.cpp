@@ -279,10 +279,18 @@ class BatchRun {
     }
     if (c_.options.Rotate180 == 1) {
       step([&] {
-        Long r = objectOf(layout_).PlotRotation();
+        Long r = c_.options.AutoRotate == 1 ? objectOf(layout_).PlotRotation() : drawingRotation();
         objectOf(layout_).SetPlotRotation(r > 1 ? r - 2 : r + 2);
       });
     }
+  }
+
+  // The rotation the drawing's layout had before this run turned it. The layout keeps the turn
+  // of the frame plotted last, so a further 180° taken from it would flip every second sheet back
+  // upside down; each frame is turned from the drawing's own rotation instead.
+  Long drawingRotation() {
+    if (!drawingRotation_) drawingRotation_ = objectOf(layout_).PlotRotation();
+    return *drawingRotation_;
   }
 
   Text stem() {
@@ -468,6 +476,7 @@ class BatchRun {
   Text folder_;
   Text drawingStem_;
   bool stemKnown_ = false;
+  std::optional<Long> drawingRotation_;
   PrivateFolder temp_;
   PdfGroup group_;
   std::vector<Text> written_;  // the merged PDFs this call wrote

@@ -201,10 +201,9 @@ TEST_F(RotationTableTest, EachFrameIsTurnedOntoItsPaperAsTheOptionsSay) {
   });
 }
 
-// --rotate180 alone turns every frame from the drawing's own 90° to 270°. Disabled while it fails:
-// each frame turns the rotation the previous frame left on the model layout, so every second
-// frame of a drawing comes out at 90°.
-TEST_F(RotationTableTest, DISABLED_Rotate180AloneTurnsEveryFrameFromTheDrawingsRotation) {
+// --rotate180 alone turns every frame from the drawing's own 90° to 270°, not from the rotation
+// the frame before left on the layout (which put every second sheet back at 90°).
+TEST_F(RotationTableTest, Rotate180AloneTurnsEveryFrameFromTheDrawingsRotation) {
   expectTable({
       {Shape::Landscape, Shape::Portrait, false, true, 3},
       {Shape::Portrait, Shape::Portrait, false, true, 3},
