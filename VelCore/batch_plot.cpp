@@ -293,16 +293,13 @@ class BatchRun {
     return *drawingRotation_;
   }
 
-  Text stem() {
-    Text name;
-    step([&] { name = objectOf(doc_).Name(); });
-    return drawingStem(name);
-  }
-
-  // Taken when the first frame needs it, whichever frame and route that is.
+  // The drawing's name without its extension, taken when the first frame needs it, whichever
+  // frame and route that is.
   const Text& stemOfDrawing() {
     if (!stemKnown_) {
-      drawingStem_ = stem();
+      Text name;
+      step([&] { name = objectOf(doc_).Name(); });
+      drawingStem_ = drawingStem(name);
       stemKnown_ = true;
     }
     return drawingStem_;
@@ -328,7 +325,7 @@ class BatchRun {
         }
       }
     });
-    return value.empty() ? stem() : safeFileName(value);
+    return value.empty() ? stemOfDrawing() : safeFileName(value);
   }
 
   void pdfRoute(Long i, Long n) {

@@ -139,7 +139,7 @@ class FieldTable {
 
 const FieldTable<host::Entity>& commonFields();
 const FieldTable<host::PolylineVertex>& vertexFields();
-// Specialised for every kind of EntityData except Unknown.
+// One table for each kind of EntityData but Unknown, defined beside the others.
 template <class Data>
 const FieldTable<Data>& dataFields();
 
