@@ -288,12 +288,43 @@ struct HatchPath {
   bool isPolyline() const { return flags & 2; }
 };
 
-// HATCH: 2 pattern name, 70 solid fill, 91 path count and the paths, 30 elevation.
+// One line family of a hatch pattern, as the file keeps it: already scaled and rotated by the
+// hatch's 41 and 52. Lines run at `angle` through `base`, one every `offset`; the dashes start at
+// each line's own origin (base + k offset).
+struct HatchPatternLine {
+  double angle = 0;            // 53, degrees
+  Vec3 base;                   // 43/44
+  Vec3 offset;                 // 45/46
+  std::vector<double> dashes;  // 49: dash positive, gap negative, 0 a dot; empty: continuous
+};
+
+// A gradient fill (450 = 1): 452 one colour, 453 the colours (63/421), 460 angle (radians, as
+// DXF stores it), 461 shift, 462 tint, 470 name ("LINEAR", "CYLINDER", ...).
+struct HatchGradient {
+  bool oneColor = false;
+  std::vector<Color> colors;
+  double angle = 0;
+  double shift = 0;
+  double tint = 0;
+  std::string name;
+};
+
+// HATCH: 2 pattern name, 70 solid fill, 91 path count and the paths, 30 elevation; after the
+// paths 75 style (0 normal, 1 outer, 2 ignore), 76 pattern type, 52 pattern angle, 41 pattern
+// scale, 77 double, 78 and the pattern lines, and the gradient. Boundary path flags (92): 1
+// external, 16 outermost.
 struct Hatch {
   std::string pattern = "SOLID";
   bool solidFill = true;
   double elevation = 0;
   std::vector<HatchPath> paths;
+  int style = 0;
+  int patternType = 1;
+  double patternAngle = 0;  // degrees
+  double patternScale = 1;
+  bool patternDouble = false;
+  std::vector<HatchPatternLine> patternLines;
+  std::optional<HatchGradient> gradient;  // only when 450 is 1
 };
 
 // POINT: 10/20/30.

@@ -90,6 +90,13 @@ struct Transformer {
         for (auto& c : e.controlPoints) p(c);
       }
     }
+    // The pattern goes along: its lines keep their phase against the boundary.
+    for (auto& l : h.patternLines) {
+      v2(l.base.x, l.base.y, h.elevation);
+      l.offset = {l.offset.x * k(), l.offset.y * k(), 0};
+      for (double& dash : l.dashes) dash *= k();
+    }
+    if (!h.solidFill) h.patternScale *= k();  // a solid fill's file has no 41 to carry it
     h.elevation = elevation(h.elevation);
     return true;
   }

@@ -303,8 +303,14 @@ Fields<Hatch> fieldsOf(const Hatch*) {
   using F = Field<Hatch>;
   // The elevation is the z of the elevation point 10/20/30; its x and y are always 0, and 10/20
   // also start path vertices, so only 30 is a field.
-  return {F::text(2, &Hatch::pattern), F::boolean(70, &Hatch::solidFill),
-          F::real(30, &Hatch::elevation, 0.0)};
+  return {F::text(2, &Hatch::pattern),
+          F::boolean(70, &Hatch::solidFill),
+          F::real(30, &Hatch::elevation, 0.0),
+          F::integer(75, &Hatch::style, 0),
+          F::integer(76, &Hatch::patternType, 1),
+          F::real(52, &Hatch::patternAngle, 0.0),
+          F::real(41, &Hatch::patternScale, 1.0),
+          F::boolean(77, &Hatch::patternDouble, 0)};
 }
 Fields<Point> fieldsOf(const Point*) {
   return {Field<Point>::point(10, &Point::position)};

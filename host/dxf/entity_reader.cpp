@@ -118,8 +118,8 @@ class HatchReader {
  public:
   explicit HatchReader(const RecordView& r) : r_(r), i_(r.begin()) {}
 
-  // The hatch's fields stand before its paths; after them (pattern lines, seed points, kept in
-  // the preserved tags) only the common groups count.
+  // The paths, the pattern lines, the seed points and the gradient colours are runs, read here;
+  // the fields stand around them (the pattern's after the paths).
   Hatch read(Entity& e) {
     Hatch h;
     const FieldTable<Entity>& common = commonFields();
@@ -129,18 +129,20 @@ class HatchReader {
       std::int32_t c = r_.code(i_);
       if (const auto* f = common.find(c)) {
         common.read(r_, i_, *f, e);
-      } else if (pathsRead) {
-        continue;
       } else if (const auto* g = fields.find(c)) {
         fields.read(r_, i_, *g, h);
-      } else if (c == 91) {
+      } else if (c == 91 && !pathsRead) {
         std::size_t n = r_.count(i_++);
         h.paths.reserve(std::min<std::size_t>(n, r_.end() - i_));
         for (std::size_t k = 0; k < n && more(); ++k) h.paths.push_back(path());
         pathsRead = true;
         --i_;  // the loop steps on to the tag after the paths
+      } else if (pathsRead) {
+        tail(h, c);
       }
     }
+    // Some writers give every hatch the gradient groups, with 450 = 0.
+    if (!gradientOn_) h.gradient.reset();
     return h;
   }
 
@@ -157,6 +159,72 @@ class HatchReader {
     return p;
   }
   std::size_t count(int code) { return at(code) ? r_.count(i_++) : 0; }
+
+  // What follows the paths, at tag i_ with code c. A run leaves i_ on its last tag.
+  void tail(Hatch& h, std::int32_t c) {
+    switch (c) {
+      case 78: {
+        std::size_t n = r_.count(i_++);
+        for (std::size_t k = 0; k < n && at(53); ++k) h.patternLines.push_back(patternLine());
+        --i_;
+        break;
+      }
+      case 98: {  // seed points: the model does not hold them
+        std::size_t n = r_.count(i_++);
+        for (std::size_t k = 0; k < n && at(10); ++k) xy(10);
+        --i_;
+        break;
+      }
+      case 450:
+        gradientOn_ = r_.integer(i_) != 0;
+        break;
+      case 452:
+        gradient(h).oneColor = r_.integer(i_) != 0;
+        break;
+      case 453: {
+        std::size_t n = r_.count(i_++);
+        for (std::size_t k = 0; k < n && (at(463) || at(63) || at(421)); ++k) {
+          real(463);
+          Color color{static_cast<int>(integer(63)), std::nullopt};
+          if (at(421)) color.rgb = static_cast<std::uint32_t>(integer(421) & 0xFFFFFF);
+          gradient(h).colors.push_back(color);
+        }
+        --i_;
+        break;
+      }
+      case 460:
+        gradient(h).angle = r_.real(i_);
+        break;
+      case 461:
+        gradient(h).shift = r_.real(i_);
+        break;
+      case 462:
+        gradient(h).tint = r_.real(i_);
+        break;
+      case 470:
+        gradient(h).name = r_.text(i_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  static HatchGradient& gradient(Hatch& h) {
+    if (!h.gradient) h.gradient.emplace();
+    return *h.gradient;
+  }
+
+  HatchPatternLine patternLine() {
+    HatchPatternLine l;
+    l.angle = real(53);
+    l.base.x = real(43);
+    l.base.y = real(44);
+    l.offset.x = real(45);
+    l.offset.y = real(46);
+    std::size_t n = count(79);
+    for (std::size_t k = 0; k < n && at(49); ++k) l.dashes.push_back(real(49));
+    return l;
+  }
 
   HatchPath path() {
     HatchPath p;
@@ -231,6 +299,7 @@ class HatchReader {
 
   const RecordView& r_;
   std::uint32_t i_;
+  bool gradientOn_ = false;
 };
 
 EntityData readData(const RecordView& r, Entity& e) {

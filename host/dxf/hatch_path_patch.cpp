@@ -21,6 +21,26 @@ class PathWriter {
     for (std::size_t k = 0; k < n && k < paths.size() && more(); ++k) path(paths[k]);
   }
 
+  // The pattern lines follow the paths and the pattern's own fields.
+  void patternLines(const std::vector<HatchPatternLine>& lines) {
+    while (more() && t_[i_].code != 78 && t_[i_].code != 98 && t_[i_].code != 450) ++i_;
+    std::size_t n = count(78);
+    for (std::size_t k = 0; k < n && k < lines.size() && at(53); ++k) {
+      const HatchPatternLine& l = lines[k];
+      ++i_;
+      real(43, l.base.x);
+      real(44, l.base.y);
+      real(45, l.offset.x);
+      real(46, l.offset.y);
+      std::size_t dashes = count(79);
+      for (std::size_t d = 0; d < dashes && at(49); ++d)
+        if (d < l.dashes.size())
+          real(49, l.dashes[d]);
+        else
+          ++i_;
+    }
+  }
+
  private:
   bool more() const { return i_ < end_; }
   bool at(int code) const { return more() && t_[i_].code == code; }
@@ -124,7 +144,9 @@ void patchHatchPaths(Tags& tags, const Hatch& hatch) {
     }
   for (std::size_t i = begin; i < end; ++i)
     if (tags[i].code == 91) {
-      PathWriter(tags, i, end).paths(hatch.paths);
+      PathWriter w(tags, i, end);
+      w.paths(hatch.paths);
+      w.patternLines(hatch.patternLines);
       return;
     }
 }

@@ -61,8 +61,9 @@ const Target kTargets[] = {
     {"ATTDEF", 0, {10, 20, 11, 21}, {10, 20, 11, 21, 40}},
     {"SOLID", 0, {10, 20, 11, 21, 12, 22, 13, 23}, {10, 20, 11, 21, 12, 22, 13, 23}},
     {"TRACE", 0, {10, 20, 11, 21, 12, 22, 13, 23}, {10, 20, 11, 21, 12, 22, 13, 23}},
-    // Boundary paths; the elevation (30) and lengths change with a scale.
-    {"HATCH", 0, {10, 20, 11, 21}, {10, 20, 11, 21, 30, 40}},
+    // Boundary paths and the pattern's base points (43/44); the elevation (30), lengths, the
+    // pattern scale (41) and the pattern lines' offsets (45/46) change with a scale.
+    {"HATCH", 0, {10, 20, 11, 21, 43, 44}, {10, 20, 11, 21, 30, 40, 41, 43, 44, 45, 46}},
     {"POINT", 0, {10, 20}, {10, 20, 30}},
     {"DIMENSION", 0, {10, 20, 11, 21}, {10, 20, 11, 21}},
 };
@@ -171,6 +172,19 @@ const Edit kEveryKind[] = {
        Box after = boxOf(e);
        expectNear(after.lo, moved(before.lo), "lo");
        expectNear(after.hi, moved(before.hi), "hi");
+     },
+     // A hatch's pattern goes along with its boundary.
+     [](const Entity& before, const Entity& after) {
+       if (const auto* h = std::get_if<Hatch>(&before.data)) {
+         const auto& lines = std::get<Hatch>(after.data).patternLines;
+         ASSERT_EQ(lines.size(), h->patternLines.size());
+         ASSERT_FALSE(lines.empty());
+         for (std::size_t k = 0; k < lines.size(); ++k) {
+           const Vec3& b = h->patternLines[k].base;
+           expectNear({lines[k].base.x, lines[k].base.y, 0}, moved({b.x, b.y, 0}), "base");
+           EXPECT_EQ(lines[k].offset, h->patternLines[k].offset);
+         }
+       }
      }},
     {"Scale", [](AcadEntity& e) { e.ScaleEntity(kBase, kFactor); },
      [](const Target& t) { return t.scaled; },
@@ -182,7 +196,20 @@ const Edit kEveryKind[] = {
      // Boxes are flat: elevations and constant widths are checked on the data.
      [](const Entity& before, const Entity& after) {
        if (const auto* h = std::get_if<Hatch>(&before.data)) {
-         EXPECT_EQ(std::get<Hatch>(after.data).elevation, kFactor * h->elevation);
+         const auto& g = std::get<Hatch>(after.data);
+         EXPECT_EQ(g.elevation, kFactor * h->elevation);
+         EXPECT_EQ(g.patternScale, kFactor * h->patternScale);
+         ASSERT_EQ(g.patternLines.size(), h->patternLines.size());
+         ASSERT_FALSE(g.patternLines.empty());
+         for (std::size_t k = 0; k < g.patternLines.size(); ++k) {
+           const HatchPatternLine &was = h->patternLines[k], &is = g.patternLines[k];
+           expectNear({is.base.x, is.base.y, 0}, scaled({was.base.x, was.base.y, 0}), "base");
+           expectNear({is.offset.x, is.offset.y, 0},
+                      {kFactor * was.offset.x, kFactor * was.offset.y, 0}, "offset");
+           ASSERT_EQ(is.dashes.size(), was.dashes.size());
+           for (std::size_t j = 0; j < is.dashes.size(); ++j)
+             EXPECT_DOUBLE_EQ(is.dashes[j], kFactor * was.dashes[j]);
+         }
        }
        if (const auto* p = std::get_if<LwPolyline>(&before.data)) {
          const auto& q = std::get<LwPolyline>(after.data);

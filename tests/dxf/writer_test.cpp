@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "dxf/fixtures.h"
+#include "host/drawing/entity_edit.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/tags.h"
 #include "scratch_folder.h"
@@ -42,7 +44,7 @@ TEST_P(RoundTrip, UntouchedDrawingWritesTheSameTags) {
 
 INSTANTIATE_TEST_SUITE_P(Dxf, RoundTrip,
                          ::testing::Values("frames_r2000_gbk.dxf", "frames_r2018_utf8.dxf",
-                                           "frames_r12.dxf"));
+                                           "frames_r12.dxf", "hatch_patterns.dxf"));
 
 EntityPtr firstOf(const Block& b, const std::string& type) {
   for (const auto& e : b.entities)
@@ -118,6 +120,44 @@ TEST(Writer, KeepsTheCodePageAndEscapesWhatItCannotHold) {
   e.modified = true;
   std::string out = writeDxf(d);
   EXPECT_NE(out.find("\xBD\xE1\xB9\xB9\\U+2603"), std::string::npos);
+}
+
+TEST(Writer, AMovedAndScaledHatchCarriesItsPatternAlong) {
+  Drawing d = readDxf(fixture("hatch_patterns.dxf"), "h.dxf");
+  // ANSI33: a continuous family and a dashed one.
+  EntityPtr e = modelSpace(d)->entities.at(2);
+  const Hatch before = std::get<Hatch>(e->data);
+  ASSERT_EQ(before.patternLines.size(), 2u);
+  const Tags tagsBefore = e->preserved;
+  Similarity s{{10, 20, 0}, 2, {5, -5, 0}};
+  ASSERT_TRUE(transformEntity(d, *e, s));
+
+  Drawing back = readDxf(writeDxf(d), "back.dxf");
+  const Entity& after = *modelSpace(back)->entities.at(2);
+  const Hatch& h = std::get<Hatch>(after.data);
+  EXPECT_EQ(h.patternScale, 2 * before.patternScale);
+  ASSERT_EQ(h.patternLines.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) {
+    const HatchPatternLine &was = before.patternLines[k], &is = h.patternLines[k];
+    Vec3 base = s.apply({was.base.x, was.base.y, 0});
+    EXPECT_NEAR(is.base.x, base.x, 1e-9);
+    EXPECT_NEAR(is.base.y, base.y, 1e-9);
+    EXPECT_NEAR(is.offset.x, 2 * was.offset.x, 1e-9);
+    EXPECT_NEAR(is.offset.y, 2 * was.offset.y, 1e-9);
+    EXPECT_EQ(is.angle, was.angle);
+    ASSERT_EQ(is.dashes.size(), was.dashes.size());
+    for (size_t j = 0; j < is.dashes.size(); ++j) EXPECT_EQ(is.dashes[j], 2 * was.dashes[j]);
+  }
+  EXPECT_EQ(before.patternLines[1].dashes.size(), 2u);
+  // Only coordinates and lengths changed, in place.
+  ASSERT_EQ(after.preserved.size(), tagsBefore.size());
+  for (size_t i = 0; i < tagsBefore.size(); ++i) {
+    EXPECT_EQ(after.preserved[i].code, tagsBefore[i].code);
+    static const std::set<int> changing{10, 20, 41, 43, 44, 45, 46, 49};
+    if (!changing.count(tagsBefore[i].code)) {
+      EXPECT_EQ(after.preserved[i].value, tagsBefore[i].value) << tagsBefore[i].code;
+    }
+  }
 }
 
 TEST(Writer, WritesFilesWhole) {
