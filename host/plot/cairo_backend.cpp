@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vel::host {
@@ -164,19 +165,18 @@ void CairoBackend::fillPath(const PaperPath& path, const Fill& fill) {
       applied_.reset();
       pending_ = true;
       return;
-    case Fill::Style::DiagonalLines: {
+    case Fill::Style::LinearGradient: {
+      cairo_pattern_t* shade = cairo_pattern_create_linear(
+          fill.gradientStart.x, fill.gradientStart.y, fill.gradientEnd.x, fill.gradientEnd.y);
+      for (auto [offset, rgb] : {std::pair{0.0, fill.gradientFromRgb}, {1.0, fill.gradientToRgb}})
+        cairo_pattern_add_color_stop_rgb(shade, offset, ((rgb >> 16) & 0xFF) / 255.0,
+                                         ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+      // The pen's colour comes back with the saved state.
       cairo_save(cr_);
-      cairo_clip(cr_);
-      double x0, y0, x1, y1;
-      cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
-      cairo_set_line_width(cr_, fill.hatchLineMm);
-      cairo_set_dash(cr_, nullptr, 0, 0);
-      for (double c = x0 - (y1 - y0); c < x1; c += fill.hatchSpacingMm) {
-        cairo_move_to(cr_, c, y0);
-        cairo_line_to(cr_, c + (y1 - y0), y1);
-      }
-      cairo_stroke(cr_);
+      cairo_set_source(cr_, shade);
+      cairo_fill(cr_);
       cairo_restore(cr_);
+      cairo_pattern_destroy(shade);
       return;
     }
   }

@@ -76,13 +76,14 @@ struct Fill {
     Solid,
     // Also the outline, stroked with the pen's width undashed, so that a thin solid still shows.
     SolidOutlined,
-    // Parallel lines at 45° `hatchSpacingMm` apart, `hatchLineMm` wide, in place of paint.
-    DiagonalLines,
+    // From `gradientFromRgb` at `gradientStart` to `gradientToRgb` at `gradientEnd`, even across;
+    // a backend that cannot shade fills with the first colour.
+    LinearGradient,
   };
   FillRule rule = FillRule::NonZero;
   Style style = Style::Solid;
-  double hatchSpacingMm = 0;
-  double hatchLineMm = 0;
+  std::uint32_t gradientFromRgb = 0, gradientToRgb = 0;  // 0xRRGGBB
+  Vec3 gradientStart{}, gradientEnd{};
 };
 
 // Glyphs laid out along a baseline (see layoutGlyphs), and the map from their glyph space (cap

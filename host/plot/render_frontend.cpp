@@ -7,6 +7,7 @@
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_metrics.h"
 #include "host/drawing/text_placement.h"
+#include "host/plot/hatch_paint.h"
 #include "host/plot/render_paths.h"
 #include "host/plot/render_pens.h"
 #include "vel/platform/text.h"
@@ -17,9 +18,6 @@ namespace {
 constexpr int kMaxNesting = 32;
 constexpr double kLineSpacing = 5.0 / 3.0;  // a multi-line text's baseline distance in heights
 constexpr double kTwoPi = 2 * std::numbers::pi;
-// Pattern hatches: the pattern's own lines are not kept by the model, so the area is shown with
-// diagonal lines this far apart on paper, which reads as a hatch at any scale.
-constexpr double kHatchSpacingMm = 2.0;
 
 double scaleOf(const Affine& m) {
   return std::sqrt(std::abs(m.a * m.d - m.b * m.c));
@@ -322,15 +320,10 @@ class Frontend {
   }
 
   void shape(const Entity& e, const Hatch& h, const Inherited& in, int) {
-    if (h.paths.empty() || !pen(e, in, in.toWorld)) return;
-    Affine m = toPaper(in.toWorld);
-    PaperPath& path = newPath();
-    for (const auto& boundary : h.paths) appendHatchBoundary(path, m, boundary, h.elevation);
+    const Layer* layer = pens_.layerOf(e, in);
+    if (h.paths.empty() || !PenResolver::plotted(e, layer)) return;
     fillRule_ = FillRule::EvenOdd;
-    Fill fill{FillRule::EvenOdd, Fill::Style::Solid};
-    if (!h.solidFill)
-      fill = {FillRule::EvenOdd, Fill::Style::DiagonalLines, kHatchSpacingMm, kThinnestLineMm};
-    out_.fillPath(path, fill);
+    paintHatch(out_, h, toPaper(in.toWorld), pens_.pen(e, layer, in, in.toWorld), s_.styles);
   }
 
   void shape(const Entity& e, const Point& p, const Inherited& in, int) {

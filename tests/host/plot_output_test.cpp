@@ -267,6 +267,58 @@ TEST_F(PlotOutput, PdfPrinterPlotFileIsPostScriptThatDistilsWithItsText) {
   EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
 }
 
+// The share of pixels that are not white in a box of the paper (millimetres from the lower left).
+double inkShare(const fs::path& png, double dpi, double x0, double y0, double x1, double y1) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  int h = cairo_image_surface_get_height(s), stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  auto px = [&](double mm) { return static_cast<int>(mm * dpi / 25.4); };
+  int ink = 0, all = 0;
+  for (int y = px(y0); y < px(y1); ++y) {
+    auto row = reinterpret_cast<const std::uint32_t*>(data + (h - 1 - y) * stride);
+    for (int x = px(x0); x < px(x1); ++x, ++all) ink += (row[x] & 0xFFFFFF) != 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return all ? static_cast<double>(ink) / all : 0;
+}
+
+// hatch_patterns.dxf at 1:2 as a PDF, rendered back by poppler: each hatch shows its own pattern,
+// its islands as its style says, and the gradient its two colours.
+TEST_F(PlotOutput, HatchesPrintTheirOwnPatternsInAPdf) {
+  auto doc = open(fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/hatch_patterns.dxf");
+  Setup s;
+  s.device = u"Velora PDF";
+  s.window[0] = 0, s.window[1] = 0, s.window[2] = 300, s.window[3] = 180;
+  s.scale = 0.5;
+  configure(*doc, s);
+  fs::path pdf = folder / "hatches.pdf";
+  ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(pdf.string())), kTrue);
+  runCommand("pdftoppm -png -r 150 -singlefile " + quoted(pdf) + " " + quoted(folder / "hatches"));
+  fs::path png = folder / "hatches.png";
+  ASSERT_TRUE(fs::exists(png));
+  constexpr double dpi = 150;
+  // Paper millimetres are half the drawing's units.
+  auto share = [&](double x0, double y0, double x1, double y1) {
+    return inkShare(png, dpi, x0 / 2, y0 / 2, x1 / 2, y1 / 2);
+  };
+  // ANSI31 at scale 3: lines 4.76 mm apart on paper, neither blank nor solid.
+  double hatched = share(5, 5, 25, 25);
+  EXPECT_GT(hatched, 0.02);
+  EXPECT_LT(hatched, 0.5);
+  // Normal style: the first island is empty, the one inside it hatched again.
+  EXPECT_EQ(share(32, 32, 43, 68), 0);
+  EXPECT_GT(share(46, 46, 54, 54), 0.02);
+  // Outer style: both islands are empty.
+  EXPECT_EQ(share(152, 32, 163, 68), 0);
+  EXPECT_EQ(share(166, 46, 174, 54), 0);
+  EXPECT_GT(share(125, 5, 145, 25), 0.02);
+  // The gradient runs from red on the left to blue on the right.
+  std::uint32_t left = pixelAt(png, dpi, 142 / 2.0, 145 / 2.0);
+  std::uint32_t right = pixelAt(png, dpi, 218 / 2.0, 145 / 2.0);
+  EXPECT_GT(left >> 16, (left & 0xFF) + 100) << std::hex << left;
+  EXPECT_GT(right & 0xFF, (right >> 16) + 100) << std::hex << right;
+}
+
 TEST_F(PlotOutput, FailuresNameWhatIsWrongAndLeaveNoFile) {
   auto doc = rectangle();
   Setup s;
