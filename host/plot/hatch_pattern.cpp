@@ -100,7 +100,7 @@ Family layOut(const HatchPatternLine& l, const std::vector<HatchRing>& rings) {
       lo = std::min(lo, t);
       hi = std::max(hi, t);
     }
-  if (lo > hi) return f;
+  if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return f;
   // An offset along the line itself lays every line onto the first.
   if (!(f.spacing > 1e-9 * std::max({1.0, std::abs(lo), std::abs(hi)}))) {
     f.spacing = 0;
@@ -244,7 +244,7 @@ std::optional<std::vector<HatchSegment>> hatchPatternSegments(
         const Vec3& q = ring[(i + 1) % ring.size()];
         Vec3 dp{p.x - f.base.x, p.y - f.base.y, 0}, dq{q.x - f.base.x, q.y - f.base.y, 0};
         double tp = dot(dp, f.across), tq = dot(dq, f.across);
-        if (tp == tq) continue;
+        if (tp == tq || !std::isfinite(tp) || !std::isfinite(tq)) continue;
         double lo = std::min(tp, tq), hi = std::max(tp, tq);
         long k0 = f.spacing > 0 ? static_cast<long>(std::ceil(lo / f.spacing)) : 0;
         long k1 = f.spacing > 0 ? static_cast<long>(std::ceil(hi / f.spacing)) - 1 : 0;
