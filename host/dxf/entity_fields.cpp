@@ -302,7 +302,8 @@ Fields<Solid> fieldsOf(const Solid*) {
 Fields<Hatch> fieldsOf(const Hatch*) {
   using F = Field<Hatch>;
   // The elevation is the z of the elevation point 10/20/30; its x and y are always 0, and 10/20
-  // also start path vertices, so only 30 is a field.
+  // also start path vertices, so only 30 is a field. The pattern's fields (75 on) follow the
+  // paths; the pattern lines, seed points and gradient colours are runs the reader names apart.
   return {F::text(2, &Hatch::pattern),
           F::boolean(70, &Hatch::solidFill),
           F::real(30, &Hatch::elevation, 0.0),

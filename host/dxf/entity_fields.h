@@ -3,8 +3,9 @@
 // and export alike. A field that is read is therefore also written back: mapping a code twice by
 // hand once let a hatch's elevation be read and then dropped on save.
 //
-// Runs of repeated groups (polyline vertices, spline knots and points, MTEXT chunks, hatch paths)
-// and the attributes following an INSERT are not fields; the reader and writer name them apart.
+// Runs of repeated groups (polyline vertices, spline knots and points, MTEXT chunks, hatch paths
+// and pattern lines) and the attributes following an INSERT are not fields; the reader and writer
+// name them apart.
 #pragma once
 
 #include <array>
