@@ -1,6 +1,7 @@
 // Masks, multilines, construction lines, 3D faces and meshes (constructions.dxf, written by
 // make_constructions.py) through the real host: the class names and boxes it reports, what the
 // plot paints for them, and the entities no plot can draw, reported once per drawing.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/plot/recording_backend.h"
 #include "host/plot/render_frontend.h"
+#include "pdf_tools.h"
 #include "scratch_folder.h"
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/object_registry.h"
@@ -101,6 +103,57 @@ TEST_F(ConstructionObjects, UnknownKindsStayZombiesAndAreReportedOnce) {
   std::vector<Text> warnings = drawingWarnings(doc);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], u"4 entities not drawn (2 3DSOLID, 1 BODY, 1 REGION)");
+}
+
+// Whether any pixel within one of a paper position (millimetres from the lower left corner) has
+// ink: a thin line covers one pixel or its neighbour as rounding goes.
+bool inkNear(const fs::path& png, double dpi, double xMm, double yMm) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    ADD_FAILURE() << "not a PNG: " << png;
+    cairo_surface_destroy(s);
+    return false;
+  }
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int x0 = static_cast<int>(xMm * dpi / 25.4), y0 = h - 1 - static_cast<int>(yMm * dpi / 25.4);
+  bool ink = false;
+  for (int y = std::max(y0 - 1, 0); y <= std::min(y0 + 1, h - 1); ++y) {
+    auto row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                      y * cairo_image_surface_get_stride(s));
+    for (int x = std::max(x0 - 1, 0); x <= std::min(x0 + 1, w - 1); ++x)
+      ink |= (row[x] & 0xFFFFFF) != 0xFFFFFF;
+  }
+  cairo_surface_destroy(s);
+  return ink;
+}
+
+// The sheet a user gets: a PDF, rendered back by poppler.
+TEST_F(ConstructionObjects, PdfShowsTheMaskOverTheLineAndTheClippedConstructionLines) {
+  fs::path folder = vel::testing::makeScratchFolder("velconstr");
+  auto layout = doc->ActiveLayout();
+  layout->SetConfigName(u"Velora PDF");
+  layout->SetCanonicalMediaName(u"ISO_full_bleed_A4_(210.00_x_297.00_MM)");
+  layout->SetPaperUnits(1);
+  layout->SetWindowToPlot({0, 0}, {200, 200});
+  layout->SetPlotType(4);
+  layout->SetUseStandardScale(kFalse);
+  layout->SetCustomScale(1, 1);
+  layout->SetCenterPlot(kFalse);
+  layout->SetPlotRotation(0);
+  fs::path pdf = folder / "constructions.pdf";
+  ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(pdf.string())), kTrue);
+  constexpr double dpi = 100;
+  vel::testing::runCommand("pdftoppm -png -singlefile -r 100 " + vel::testing::quoted(pdf) + " " +
+                           vel::testing::quoted(folder / "page"));
+  fs::path png = folder / "page.png";
+  EXPECT_TRUE(inkNear(png, dpi, 2, 5));    // the line left of the mask
+  EXPECT_FALSE(inkNear(png, dpi, 15, 5));  // under the mask
+  EXPECT_TRUE(inkNear(png, dpi, 25, 5));   // right of it
+  EXPECT_TRUE(inkNear(png, dpi, 10, 8));   // the mask's frame
+  EXPECT_TRUE(inkNear(png, dpi, 50, 50));  // the construction line through (100, 100)
+  EXPECT_TRUE(inkNear(png, dpi, 150, 150));
+  EXPECT_FALSE(inkNear(png, dpi, 205, 205));  // outside the window
+  fs::remove_all(folder);
 }
 
 TEST(ConstructionExtents, LeaveInfiniteLinesOut) {
