@@ -81,19 +81,28 @@ MLineShape mlineShape(const Drawing& d, const MLine& m) {
   MLineStyle style = mlineStyleOf(d, m);
   MLineShape shape;
   shape.closed = m.closed();
-  const std::vector<double>& offsets = style.offsets;
+  // The vertices' parameters are what the file says was drawn: they decide how many elements
+  // there are when the style cannot be found or disagrees.
+  std::vector<double> offsets = style.offsets;
+  if (!m.vertices.empty() && !m.vertices[0].elementParams.empty())
+    offsets.resize(m.vertices[0].elementParams.size(), 0.0);
   auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  shape.bottom = static_cast<std::size_t>(lo - offsets.begin());
-  shape.top = static_cast<std::size_t>(hi - offsets.begin());
   // Justification puts the vertices on the top (0) or bottom (2) element.
   double shift = m.justification == 0 ? *hi : m.justification == 2 ? *lo : 0;
+  auto along = [&](const MLineVertex& v, std::size_t k) {
+    return k < v.elementParams.size() && !v.elementParams[k].empty()
+               ? v.elementParams[k][0]
+               : m.scale * (offsets[k] - shift);
+  };
   shape.elements.resize(offsets.size());
-  for (const auto& v : m.vertices) {
+  for (const auto& v : m.vertices)
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+      shape.elements[k].push_back(plus(v.point, times(v.miter, along(v, k))));
+  // The outermost elements, by where they lie at the first vertex.
+  if (!m.vertices.empty()) {
     for (std::size_t k = 0; k < offsets.size(); ++k) {
-      double along = k < v.elementParams.size() && !v.elementParams[k].empty()
-                         ? v.elementParams[k][0]
-                         : m.scale * (offsets[k] - shift);
-      shape.elements[k].push_back(plus(v.point, times(v.miter, along)));
+      if (along(m.vertices[0], k) < along(m.vertices[0], shape.bottom)) shape.bottom = k;
+      if (along(m.vertices[0], k) > along(m.vertices[0], shape.top)) shape.top = k;
     }
   }
   if (!shape.closed && m.vertices.size() >= 2) {

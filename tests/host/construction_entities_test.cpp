@@ -285,6 +285,24 @@ TEST(ConstructionPlot, MultilineDrawsEachElementAlongTheMitersWithItsCaps) {
   EXPECT_TRUE(has(21, 49, 21, 70));  // the bottom element after the corner
   EXPECT_TRUE(has(0, 51, 0, 49));    // start cap
   EXPECT_TRUE(has(21, 70, 19, 70));  // end cap
+
+  // Without its style or parameters, STANDARD's elements at +0.5 and -0.5 under the scale, the
+  // vertices on the top element (justification 0); no caps.
+  Drawing d = makeEmptyDrawing();
+  auto e = std::make_shared<Entity>();
+  MLine bare;
+  bare.styleName = "GONE";
+  bare.scale = 4;
+  bare.vertices = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, {}},
+                   {{10, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, {}}};
+  e->data = bare;
+  modelSpace(d)->entities.push_back(e);
+  RecordingBackend out;
+  renderEntities(out, d, {e.get()}, plot.settings);
+  segs = strokedSegments(out);
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_TRUE(has(0, 0, 10, 0));
+  EXPECT_TRUE(has(0, -4, 10, -4));
 }
 
 }  // namespace
