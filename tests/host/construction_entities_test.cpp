@@ -303,6 +303,26 @@ TEST(ConstructionPlot, MultilineDrawsEachElementAlongTheMitersWithItsCaps) {
   ASSERT_EQ(segs.size(), 2u);
   EXPECT_TRUE(has(0, 0, 10, 0));
   EXPECT_TRUE(has(0, -4, 10, -4));
+
+  // A style found by name (case aside) with round caps at both ends: half circles, no lines.
+  RawObject style;
+  style.type = "MLINESTYLE";
+  style.preserved = {{2, "Round"}, {70, "1088"}, {71, "2"}, {49, "0.5"}, {49, "-0.5"}};
+  d.objects.push_back(style);
+  std::get<MLine>(e->data).styleName = "ROUND";
+  out = RecordingBackend{};
+  renderEntities(out, d, {e.get()}, plot.settings);
+  ASSERT_EQ(out.painted.size(), 1u);
+  const PaperPath& path = out.painted[0].path;
+  ASSERT_EQ(path.arcs().size(), 2u);
+  for (const PathArc& arc : path.arcs()) EXPECT_NEAR(arc.radius, 2, kTol);
+  // The start cap bulges back past the first vertex, the end cap on past the last.
+  auto farthest = [](const PathArc& a) {
+    double mid = (a.start + a.end) / 2;
+    return a.center.x + a.radius * std::cos(mid);
+  };
+  EXPECT_NEAR(farthest(path.arcs()[0]), -2, 1e-6);
+  EXPECT_NEAR(farthest(path.arcs()[1]), 12, 1e-6);
 }
 
 }  // namespace
