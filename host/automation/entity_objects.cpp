@@ -55,6 +55,10 @@ Text objectName(const Entity& e) {
       }
     }
     Text operator()(const Unknown&) { return u"AcDbZombieEntity"; }
+    Text operator()(const Wipeout&) { return u"AcDbWipeout"; }
+    Text operator()(const MLine&) { return u"AcDbMline"; }
+    Text operator()(const ConstructionLine& c) { return c.ray ? u"AcDbRay" : u"AcDbXline"; }
+    Text operator()(const Face3d&) { return u"AcDbFace"; }
   };
   return std::visit(Names{}, e.data);
 }

@@ -26,6 +26,10 @@ std::string_view dxfTypeName(const EntityData& data) {
     std::string_view operator()(const Point&) { return "POINT"; }
     std::string_view operator()(const Dimension&) { return "DIMENSION"; }
     std::string_view operator()(const Unknown&) { return ""; }
+    std::string_view operator()(const Wipeout&) { return "WIPEOUT"; }
+    std::string_view operator()(const MLine&) { return "MLINE"; }
+    std::string_view operator()(const ConstructionLine& c) { return c.ray ? "RAY" : "XLINE"; }
+    std::string_view operator()(const Face3d&) { return "3DFACE"; }
   };
   return std::visit(Names{}, data);
 }

@@ -167,23 +167,32 @@ struct LwPolyline {
 };
 
 // A VERTEX of a POLYLINE: its own handle and tags; interprets 10/20/30, 40, 41, 42, 70.
+// A polyface's face records also carry 71..74 (`faceIndices`), read but never edited.
 struct PolylineVertex : Preserved {
   Vec3 point;
   double startWidth = 0, endWidth = 0;
   double bulge = 0;
   int flags = 0;
+  int faceIndices[4] = {0, 0, 0, 0};
+  bool faceRecord() const { return (flags & 128) && !(flags & 64); }
 };
 // The SEQEND closing a POLYLINE or an INSERT's attributes.
 struct SeqEnd : Preserved {};
 
-// POLYLINE: 70 (bit 1 closed; 8 = 3D, 16 = mesh, 64 = polyface: then only the vertex points are
-// interpreted), 40/41 default widths; vertices follow as VERTEX entities.
+// POLYLINE: 70 (bit 1 closed; 8 = 3D, 16 = polygon mesh, 32 = mesh closed in N, 64 = polyface
+// mesh), 40/41 default widths, 71/72 the mesh's M and N vertex counts (a polyface's vertex and
+// face counts); vertices follow as VERTEX entities. A polyface lists its points (vertex flags
+// 64 | 128) before its face records (flag 128 alone), which hold 1-based point indices in 71..74,
+// negative where the edge starting there is invisible.
 struct Polyline {
   int flags = 0;
   double defaultStartWidth = 0, defaultEndWidth = 0;
+  int meshM = 0, meshN = 0;
   std::vector<PolylineVertex> vertices;
   SeqEnd seqEnd;
   bool closed() const { return flags & 1; }
+  bool polygonMesh() const { return (flags & 16) && !(flags & 64); }
+  bool polyfaceMesh() const { return flags & 64; }
 };
 
 // SPLINE: 70 flags, 71 degree, 40 knots, 10/20/30 control points, 41 weights, 11/21/31 fit points.
@@ -343,9 +352,54 @@ struct Dimension {
 // An entity the model does not interpret: everything is in `preserved`.
 struct Unknown {};
 
-using EntityData =
-    std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline, SingleText, MText,
-                 Insert, Attrib, AttDef, Solid, Hatch, Point, Dimension, Unknown>;
+// WIPEOUT: a mask. 10/20/30 insertion, 11/21/31 and 12/22/32 one pixel's U and V vectors, 13/23
+// the size in pixels, and the clip boundary 14/24 in pixel coordinates (origin at the top left
+// pixel's centre, y down): two corners of a rectangle, or a polygon.
+struct Wipeout {
+  Vec3 insert;
+  Vec3 u{1, 0, 0}, v{0, 1, 0};
+  double pixelsWide = 1, pixelsHigh = 1;
+  std::vector<Vec3> boundary;
+};
+
+// One MLINE vertex: 11/21/31, the segment's direction 12/22/32, the miter 13/23/33, and per
+// element of the style its parameters (74 count, 41 values; the first is the offset along the
+// miter) and area fill parameters (75 count, 42 values).
+struct MLineVertex {
+  Vec3 point, direction{1, 0, 0}, miter{0, 1, 0};
+  std::vector<std::vector<double>> elementParams;
+  std::vector<std::vector<double>> fillParams;
+};
+// MLINE: 2 style name, 340 style handle, 40 scale, 70 justification (0 top, 1 zero, 2 bottom),
+// 71 flags (2 closed, 4 no start caps, 8 no end caps), 10/20/30 start, 72 vertex count, vertices.
+struct MLine {
+  std::string styleName = "STANDARD";
+  std::string styleHandle;  // hexadecimal as written
+  double scale = 1;
+  int justification = 0;
+  int flags = 1;
+  Vec3 start;
+  std::vector<MLineVertex> vertices;
+  bool closed() const { return flags & 2; }
+};
+
+// XLINE (both ways) and RAY (from its base point): 10/20/30 base point, 11/21/31 direction.
+struct ConstructionLine {
+  Vec3 base;
+  Vec3 direction{1, 0, 0};
+  bool ray = false;
+};
+
+// 3DFACE: 10..13 / 20..23 / 30..33 the corners in outline order (a triangle repeats the third),
+// 70 invisible edges: 1 first, 2 second, 4 third, 8 fourth.
+struct Face3d {
+  Vec3 corners[4];
+  int invisibleEdges = 0;
+};
+
+using EntityData = std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline,
+                                SingleText, MText, Insert, Attrib, AttDef, Solid, Hatch, Point,
+                                Dimension, Unknown, Wipeout, MLine, ConstructionLine, Face3d>;
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/drawing/construction_shapes.h"
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_placement.h"
 #include "vel/platform/text.h"
@@ -69,6 +70,7 @@ class Boxer {
     const auto& v = pl.vertices;
     bool flat = !(pl.flags & (8 | 16 | 64));
     for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i].faceRecord()) continue;  // a polyface's face records hold indices, not points
       b_.point(v[i].point);
       if (!flat) continue;
       widths(v[i].point, std::max({v[i].startWidth, v[i].endWidth}));
@@ -211,12 +213,45 @@ class Boxer {
   }
   void shape(const Unknown&, int) {}
 
+  void shape(const Wipeout& w, int) {
+    for (const auto& p : wipeoutOutline(w)) b_.point(p);
+  }
+  void shape(const MLine& m, int) {
+    MLineShape shape = mlineShape(d_, m);
+    for (const auto& element : shape.elements)
+      for (const auto& p : element) b_.point(p);
+    if (shape.elements.empty() || shape.elements[0].size() < 2) return;
+    const auto &top = shape.elements[shape.top], &bottom = shape.elements[shape.bottom];
+    if (shape.startRound) b_.bulgeSegment(top.front(), bottom.front(), 1);
+    if (shape.endRound) b_.bulgeSegment(bottom.back(), top.back(), 1);
+  }
+  // Infinite: along every axis the line runs in, the box reaches kConstructionReach, as the
+  // host's does.
+  void shape(const ConstructionLine& c, int) {
+    auto reach = [&](double base, double step, double sign) {
+      return step == 0 ? base : std::copysign(kConstructionReach, sign * step);
+    };
+    b_.point(c.base);
+    for (double sign : {1.0, -1.0}) {
+      if (sign < 0 && c.ray) break;
+      b_.point({reach(c.base.x, c.direction.x, sign), reach(c.base.y, c.direction.y, sign),
+                reach(c.base.z, c.direction.z, sign)});
+    }
+  }
+  void shape(const Face3d& f, int) {
+    for (const auto& p : f.corners) b_.point(p);
+  }
+
   const Drawing& d_;
   TextMeasurer& m_;
   BoxBuilder& b_;
 };
 
 }  // namespace
+
+bool isConstructionLine(const Entity& entity) {
+  return std::holds_alternative<ConstructionLine>(entity.data);
+}
 
 std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
                                  TextMeasurer& measurer) {

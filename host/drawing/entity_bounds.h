@@ -13,6 +13,11 @@
 
 namespace vel::host {
 
+// How far the box of an XLINE or RAY reaches along each axis it runs in. Model extents leave them
+// out (isConstructionLine), as zooming and plotting to the extents must.
+inline constexpr double kConstructionReach = 1e20;
+bool isConstructionLine(const Entity& entity);
+
 // nullopt when the entity shows nothing (an empty text, an entity of unknown kind, an empty block).
 std::optional<Box3> entityBounds(const Drawing& drawing, const Entity& entity,
                                  TextMeasurer& measurer);

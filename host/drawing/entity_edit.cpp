@@ -35,6 +35,7 @@ struct Transformer {
   }
   bool operator()(Polyline& pl) {
     for (auto& v : pl.vertices) {
+      if (v.faceRecord()) continue;  // indices only; its point means nothing
       p(v.point);
       v.startWidth *= k();
       v.endWidth *= k();
@@ -111,6 +112,31 @@ struct Transformer {
     return true;
   }
   bool operator()(Unknown&) { return false; }
+  Vec3 scaled(const Vec3& v) const { return {v.x * k(), v.y * k(), v.z * k()}; }
+  // The boundary is in pixels: the pixel vectors carry the scale.
+  bool operator()(Wipeout& w) {
+    p(w.insert);
+    w.u = scaled(w.u);
+    w.v = scaled(w.v);
+    return true;
+  }
+  // Element and fill parameters are lengths along the miters.
+  bool operator()(MLine& m) {
+    p(m.start);
+    m.scale *= k();
+    for (auto& v : m.vertices) {
+      p(v.point);
+      for (auto* runs : {&v.elementParams, &v.fillParams})
+        for (auto& params : *runs)
+          for (double& x : params) x *= k();
+    }
+    return true;
+  }
+  bool operator()(ConstructionLine& c) { return p(c.base), true; }
+  bool operator()(Face3d& f) {
+    for (auto& c : f.corners) p(c);
+    return true;
+  }
 };
 
 }  // namespace

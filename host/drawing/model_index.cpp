@@ -15,7 +15,7 @@ ModelIndex buildModelIndex(const Drawing& drawing, std::uint64_t revision) {
       auto box = entityBounds(drawing, *e, fontTextMeasurer());
       if (box) {
         entries.push_back({*box, static_cast<std::uint32_t>(fresh.entities.size())});
-        fresh.extents.merge(*box);
+        if (!isConstructionLine(*e)) fresh.extents.merge(*box);
       }
       fresh.entities.push_back(e);
       fresh.boxes.push_back(box);

@@ -7,6 +7,7 @@
 #include "host/dxf/entity_reader.h"
 #include "host/dxf/record_view.h"
 #include "host/dxf/sections.h"
+#include "host/dxf/undrawn_tally.h"
 #include "vel/platform/ascii.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
@@ -40,6 +41,7 @@ class Loader {
     d_.maxHandleSeen = maxHandle_;
     warnOfStaleHandleSeed();
     linkBlocks(d_, insertLines_, f_.stream().fileName());
+    if (auto undrawn = undrawnEntitiesWarning(d_)) d_.warnings.push_back(std::move(*undrawn));
     return std::move(d_);
   }
 

@@ -245,7 +245,8 @@ Fields<LwPolyline> fieldsOf(const LwPolyline*) {
 Fields<Polyline> fieldsOf(const Polyline*) {
   using F = Field<Polyline>;
   return {F::integer(70, &Polyline::flags, 0), F::real(40, &Polyline::defaultStartWidth, 0.0),
-          F::real(41, &Polyline::defaultEndWidth, 0.0)};
+          F::real(41, &Polyline::defaultEndWidth, 0.0), F::integer(71, &Polyline::meshM, 0),
+          F::integer(72, &Polyline::meshN, 0)};
 }
 Fields<Spline> fieldsOf(const Spline*) {
   using F = Field<Spline>;
@@ -323,6 +324,32 @@ Fields<Dimension> fieldsOf(const Dimension*) {
           F::integer(70, &Dimension::type).in("AcDbDimension")};
 }
 
+// Masks, multilines, construction lines and 3D faces. Their repeated groups (a wipeout's
+// boundary, a multiline's vertices) are runs, read and written beside the tables.
+Fields<Wipeout> fieldsOf(const Wipeout*) {
+  using F = Field<Wipeout>;
+  return {F::point(10, &Wipeout::insert), F::point(11, &Wipeout::u), F::point(12, &Wipeout::v)};
+}
+Fields<MLine> fieldsOf(const MLine*) {
+  using F = Field<MLine>;
+  return {F::text(2, &MLine::styleName), F::text(340, &MLine::styleHandle),
+          F::real(40, &MLine::scale),    F::integer(70, &MLine::justification),
+          F::integer(71, &MLine::flags), F::point(10, &MLine::start)};
+}
+Fields<ConstructionLine> fieldsOf(const ConstructionLine*) {
+  using F = Field<ConstructionLine>;
+  return {F::point(10, &ConstructionLine::base), F::point(11, &ConstructionLine::direction)};
+}
+template <int K>
+Vec3& faceCorner(Face3d& f) {
+  return f.corners[K];
+}
+Fields<Face3d> fieldsOf(const Face3d*) {
+  using F = Field<Face3d>;
+  return {F::point(10, &faceCorner<0>), F::point(11, &faceCorner<1>), F::point(12, &faceCorner<2>),
+          F::point(13, &faceCorner<3>), F::integer(70, &Face3d::invisibleEdges, 0)};
+}
+
 template <class T>
 FieldTable<T> entityTable(Fields<T> fields) {
   // The reader tries the common groups first: a kind may not claim one of their codes.
@@ -383,6 +410,10 @@ VEL_ENTITY_FIELDS(Solid)
 VEL_ENTITY_FIELDS(Hatch)
 VEL_ENTITY_FIELDS(Point)
 VEL_ENTITY_FIELDS(Dimension)
+VEL_ENTITY_FIELDS(Wipeout)
+VEL_ENTITY_FIELDS(MLine)
+VEL_ENTITY_FIELDS(ConstructionLine)
+VEL_ENTITY_FIELDS(Face3d)
 #undef VEL_ENTITY_FIELDS
 template class FieldTable<Entity>;
 template class FieldTable<PolylineVertex>;

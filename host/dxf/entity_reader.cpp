@@ -113,6 +113,75 @@ MText readMText(const RecordView& r, Entity& e) {
   return m;
 }
 
+Wipeout readWipeout(const RecordView& r, Entity& e) {
+  Wipeout w;
+  readFields(r, e, w, [&](std::uint32_t i, std::int32_t c) {
+    switch (c) {
+      case 13:
+        w.pixelsWide = r.real(i);
+        break;
+      case 23:
+        w.pixelsHigh = r.real(i);
+        break;
+      case 14:
+        w.boundary.push_back({r.real(i), 0, 0});
+        break;
+      case 24:
+        if (!w.boundary.empty()) w.boundary.back().y = r.real(i);
+        break;
+      default:
+        break;
+    }
+  });
+  return w;
+}
+
+// The vertex run of a multiline: each vertex's point, direction and miter, then per element a
+// counted list of parameters (74, 41...) and of fill parameters (75, 42...).
+MLine readMLine(const RecordView& r, Entity& e) {
+  MLine m;
+  std::vector<double>* params = nullptr;
+  auto component = [&](std::uint32_t i, std::int32_t c) {
+    if (m.vertices.empty()) return;
+    MLineVertex& v = m.vertices.back();
+    Vec3& p = c % 10 == 1 ? v.point : c % 10 == 2 ? v.direction : v.miter;
+    (c < 20 ? p.x : c < 30 ? p.y : p.z) = r.real(i);
+  };
+  readFields(r, e, m, [&](std::uint32_t i, std::int32_t c) {
+    switch (c) {
+      case 11:
+        m.vertices.emplace_back();
+        component(i, c);
+        break;
+      case 12:
+      case 13:
+      case 21:
+      case 22:
+      case 23:
+      case 31:
+      case 32:
+      case 33:
+        component(i, c);
+        break;
+      case 74:
+      case 75:
+        params = nullptr;
+        if (m.vertices.empty()) break;
+        r.count(i);
+        params = &(c == 74 ? m.vertices.back().elementParams : m.vertices.back().fillParams)
+                      .emplace_back();
+        break;
+      case 41:
+      case 42:
+        if (params) params->push_back(r.real(i));
+        break;
+      default:
+        break;
+    }
+  });
+  return m;
+}
+
 // The boundary paths of a hatch. Counts steer the reading, each checked against the file.
 class HatchReader {
  public:
@@ -328,6 +397,20 @@ EntityData readData(const RecordView& r, Entity& e) {
     return s;
   }
   if (type == "HATCH") return HatchReader(r).read(e);
+  if (type == "WIPEOUT") return readWipeout(r, e);
+  if (type == "MLINE") return readMLine(r, e);
+  if (type == "XLINE" || type == "RAY") {
+    ConstructionLine c = readFields<ConstructionLine>(r, e);
+    c.ray = type == "RAY";
+    return c;
+  }
+  if (type == "3DFACE") {
+    Face3d f = readFields<Face3d>(r, e);
+    bool hasFourth = false;
+    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) hasFourth |= r.code(i) == 13;
+    if (!hasFourth) f.corners[3] = f.corners[2];
+    return f;
+  }
   if (type == "DIMENSION") return readFields<Dimension>(r, e);
   // Unknown kinds keep everything in the preserved tags; their common groups still count.
   const FieldTable<Entity>& common = commonFields();
@@ -352,8 +435,13 @@ PolylineVertex readVertex(const RecordView& r) {
   v.handle = r.handle();
   v.preserved = r.preserved();
   const FieldTable<PolylineVertex>& fields = vertexFields();
-  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
-    if (const auto* f = fields.find(r.code(i))) fields.read(r, i, *f, v);
+  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
+    std::int32_t c = r.code(i);
+    if (const auto* f = fields.find(c))
+      fields.read(r, i, *f, v);
+    else if (c >= 71 && c <= 74)
+      v.faceIndices[c - 71] = static_cast<int>(r.integer(i));
+  }
   return v;
 }
 

@@ -1,5 +1,6 @@
 #include "host/dxf/entity_tags.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "host/dxf/encoding.h"
@@ -7,6 +8,7 @@
 #include "host/dxf/hatch_path_patch.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
+#include "host/dxf/values.h"
 #include "vel/platform/text.h"
 
 namespace vel::dxf {
@@ -28,6 +30,11 @@ const char* subclassOf(std::string_view type) {
   if (type == "HATCH") return "AcDbHatch";
   if (type == "POINT") return "AcDbPoint";
   if (type == "DIMENSION") return "AcDbDimension";
+  if (type == "WIPEOUT") return "AcDbWipeout";
+  if (type == "MLINE") return "AcDbMline";
+  if (type == "XLINE") return "AcDbXline";
+  if (type == "RAY") return "AcDbRay";
+  if (type == "3DFACE") return "AcDbFace";
   return nullptr;
 }
 
@@ -104,6 +111,52 @@ Tags splineRun(const Spline& d) {
   return run;
 }
 
+// The vertex run of a multiline, as the reader reads it.
+Tags mlineRun(const MLine& m) {
+  Tags run;
+  auto point = [&](int code, const Vec3& p) {
+    run.push_back({code, formatReal(p.x)});
+    run.push_back({code + 10, formatReal(p.y)});
+    run.push_back({code + 20, formatReal(p.z)});
+  };
+  auto counted = [&](int countCode, int valueCode, const std::vector<double>& values) {
+    run.push_back({countCode, std::to_string(values.size())});
+    for (double x : values) run.push_back({valueCode, formatReal(x)});
+  };
+  for (const auto& v : m.vertices) {
+    point(11, v.point);
+    point(12, v.direction);
+    point(13, v.miter);
+    for (std::size_t k = 0; k < std::max(v.elementParams.size(), v.fillParams.size()); ++k) {
+      counted(74, 41, k < v.elementParams.size() ? v.elementParams[k] : std::vector<double>{});
+      counted(75, 42, k < v.fillParams.size() ? v.fillParams[k] : std::vector<double>{});
+    }
+  }
+  return run;
+}
+
+// A multiline's vertices after a move or scale: the run keeps its shape, so values are replaced
+// where their numbers changed and directions and counts keep their bytes. A run of another shape
+// is written anew.
+void patchMLineVertices(Tags& t, const MLine& m, std::string_view subclass) {
+  TagPatch p = TagPatch::subclass(t, subclass);
+  p.integer(72, static_cast<std::int64_t>(m.vertices.size()));
+  static constexpr std::initializer_list<int> kRun = {11, 21, 31, 12, 22, 32, 13,
+                                                      23, 33, 74, 41, 75, 42};
+  Tags run = mlineRun(m);
+  std::vector<std::size_t> at;
+  std::size_t end = t.size();
+  for (std::size_t i = 0; i < end; ++i) {
+    if (t[i].code == 1001) break;  // extended data
+    if (std::find(kRun.begin(), kRun.end(), t[i].code) != kRun.end()) at.push_back(i);
+  }
+  bool sameShape = at.size() == run.size();
+  for (std::size_t k = 0; sameShape && k < at.size(); ++k) sameShape = t[at[k]].code == run[k].code;
+  if (!sameShape) return p.insert(p.cut(kRun), run);
+  for (std::size_t k = 0; k < at.size(); ++k)
+    if (parseReal(t[at[k]].value) != parseReal(run[k].value)) t[at[k]].value = run[k].value;
+}
+
 // The kind's field table, then the runs its table leaves out, written anew where they stood.
 void patchData(Tags& t, const Entity& e) {
   const char* own = subclassOf(e.type);
@@ -134,6 +187,8 @@ void patchData(Tags& t, const Entity& e) {
             if (mtextOf(t) != d.text) p.insert(p.cut({3, 1}), mtextChunks(d.text));
           } else if constexpr (std::is_same_v<T, Hatch>) {
             patchHatchPaths(t, d);
+          } else if constexpr (std::is_same_v<T, MLine>) {
+            patchMLineVertices(t, d, subclass);
           }
         }
       },

@@ -8,6 +8,7 @@
 #include "host/drawing/text_metrics.h"
 #include "host/drawing/text_placement.h"
 #include "host/plot/hatch_paint.h"
+#include "host/plot/render_constructions.h"
 #include "host/plot/render_paths.h"
 #include "host/plot/render_pens.h"
 #include "vel/platform/text.h"
@@ -160,6 +161,10 @@ class Frontend {
   }
 
   void shape(const Entity& e, const Polyline& pl, const Inherited& in, int) {
+    if (pl.polyfaceMesh() || pl.polygonMesh()) {
+      if (pen(e, in, in.toWorld)) paintMesh(out_, pl, toPaper(in.toWorld));
+      return;
+    }
     std::vector<Vertex> v;
     bool flat = !(pl.flags & (8 | 16 | 64));
     for (const auto& x : pl.vertices) {
@@ -335,6 +340,23 @@ class Frontend {
   }
 
   void shape(const Entity&, const Unknown&, const Inherited&, int) {}
+
+  // ---- masks, multilines, construction lines, 3D faces (render_constructions.h) ----------
+
+  void shape(const Entity& e, const Wipeout& w, const Inherited& in, int) {
+    const Layer* layer = pens_.layerOf(e, in);
+    if (!PenResolver::plotted(e, layer)) return;
+    paintWipeout(out_, d_, w, toPaper(in.toWorld), pens_.pen(e, layer, in, in.toWorld));
+  }
+  void shape(const Entity& e, const MLine& m, const Inherited& in, int) {
+    if (pen(e, in, in.toWorld)) paintMLine(out_, d_, m, toPaper(in.toWorld));
+  }
+  void shape(const Entity& e, const ConstructionLine& c, const Inherited& in, int) {
+    if (pen(e, in, in.toWorld)) paintConstructionLine(out_, c, toPaper(in.toWorld), s_.clipOnPaper);
+  }
+  void shape(const Entity& e, const Face3d& f, const Inherited& in, int) {
+    if (pen(e, in, in.toWorld)) paintFace(out_, f, toPaper(in.toWorld));
+  }
 
   RenderBackend& out_;
   const Drawing& d_;

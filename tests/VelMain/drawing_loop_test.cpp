@@ -128,5 +128,20 @@ TEST_F(DrawingLoopTest, WhatTheReaderRepairedIsShownAndTheDrawingStillWorks) {
       "velora: " + stale + ": warning: $HANDSEED 10 不大于文件中已用的句柄 2F：新句柄从 30 开始\n");
 }
 
+// Kinds no plot can draw (3D solids, regions, bodies) are named once per drawing; the drawing
+// is worked on as any other.
+TEST_F(DrawingLoopTest, EntitiesThatCannotBeDrawnAreReportedOnceAndTheWorkGoesOn) {
+  const std::string zombies = (dir / "zombies.dxf").string();
+  fs::copy_file(fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/constructions.dxf", zombies,
+                fs::copy_options::overwrite_existing);
+  int worked = 0;
+  app::DrawingTally tally = app::forEachDrawing(
+      session, {zombies}, {}, [&](app::OpenDrawing&) { return ++worked, true; }, messages);
+  EXPECT_EQ(worked, 1);
+  EXPECT_EQ(tally.exitStatus(), 0);
+  EXPECT_EQ(messages.str(), "velora: " + zombies +
+                                ": warning: 4 entities not drawn (2 3DSOLID, 1 BODY, 1 REGION)\n");
+}
+
 }  // namespace
 }  // namespace vel::testing

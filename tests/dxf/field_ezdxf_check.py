@@ -88,6 +88,9 @@ def insert(was, now, checks):
 
 def polyline(was, now, checks):
     for vw, vn in zip(was.vertices, now.vertices):
+        if vw.is_face_record:  # indices, not a point: they stay
+            checks.append(("face record", vn.dxf.location, Vec3(vw.dxf.location)))
+            continue
         checks.append(("vertex", vn.dxf.location, edited(vw.dxf.location)))
         checks.append(("widths", (vn.dxf.start_width, vn.dxf.end_width),
                        (vw.dxf.start_width * FACTOR, vw.dxf.end_width * FACTOR)))
@@ -113,6 +116,23 @@ def lengths(*names):
         for n in names:
             checks.append((n, now.dxf.get(n), was.dxf.get(n) * FACTOR))
     return check
+
+
+def wipeout(was, now, checks):
+    checks.append(("insert", now.dxf.insert, edited(was.dxf.insert)))
+    for v in ("u_pixel", "v_pixel"):
+        checks.append((v, now.dxf.get(v), Vec3(was.dxf.get(v)) * FACTOR))
+    checks.append(("boundary", list(now.boundary_path), list(was.boundary_path)))
+
+
+def mline(was, now, checks):
+    checks.append(("start", now.dxf.start_location, edited(was.dxf.start_location)))
+    checks.append(("scale", now.dxf.scale_factor, was.dxf.scale_factor * FACTOR))
+    for vw, vn in zip(was.vertices, now.vertices):
+        checks.append(("vertex", vn.location, edited(vw.location)))
+        checks.append(("miter", vn.miter_direction, Vec3(vw.miter_direction)))
+        checks.append(("params", [list(p) for p in vn.line_params],
+                       [[x * FACTOR for x in p] for p in vw.line_params]))
 
 
 def spline(was, now, checks):
@@ -142,6 +162,14 @@ CHECKS = {
     "HATCH": [hatch],
     "POINT": [points("location")],
     "DIMENSION": [points("defpoint", "text_midpoint")],
+    "WIPEOUT": [wipeout],
+    "MLINE": [mline],
+    "XLINE": [points("start"), lambda w, n, c: c.append(
+        ("direction", n.dxf.unit_vector, Vec3(w.dxf.unit_vector)))],
+    "RAY": [points("start"), lambda w, n, c: c.append(
+        ("direction", n.dxf.unit_vector, Vec3(w.dxf.unit_vector)))],
+    "3DFACE": [points("vtx0", "vtx1", "vtx2", "vtx3"),
+               lambda w, n, c: c.append(("invisible", n.dxf.invisible, w.dxf.invisible))],
 }
 
 

@@ -66,6 +66,19 @@ const Target kTargets[] = {
     {"HATCH", 0, {10, 20, 11, 21, 43, 44}, {10, 20, 11, 21, 30, 40, 41, 43, 44, 45, 46}},
     {"POINT", 0, {10, 20}, {10, 20, 30}},
     {"DIMENSION", 0, {10, 20, 11, 21}, {10, 20, 11, 21}},
+    // The boundary is in pixels: the insertion and the pixel vectors carry an edit.
+    {"WIPEOUT", 0, {10, 20}, {10, 20, 30, 11, 21, 31, 12, 22, 32}},
+    // Vertices move; the scale and the offsets along the miters (41) grow with a scale.
+    {"MLINE", 0, {10, 20, 11, 21}, {10, 20, 30, 11, 21, 31, 40, 41, 42}},
+    {"XLINE", 0, {10, 20}, {10, 20, 30}},
+    {"RAY", 0, {10, 20}, {10, 20, 30}},
+    {"3DFACE",
+     0,
+     {10, 20, 11, 21, 12, 22, 13, 23},
+     {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33}},
+    // A polyface mesh and a polygon mesh: their points move, the face records stay.
+    {"POLYLINE", 1, {10, 20}, {10, 20, 30}},
+    {"POLYLINE", 2, {10, 20}, {10, 20, 30}},
 };
 
 const Point3 kFrom{0, 0, 0}, kTo{10, -5, 0};
@@ -121,7 +134,11 @@ struct Box {
 };
 
 void expectNear(const Point3& a, const Point3& b, const char* what) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-6 * (1 + std::abs(b[k]))) << what << k;
+  for (int k = 0; k < 3; ++k) {
+    // An infinite line's box reaches as far as it ever does, whatever the edit.
+    if (std::abs(a[k]) >= 1e19) continue;
+    EXPECT_NEAR(a[k], b[k], 1e-6 * (1 + std::abs(b[k]))) << what << k;
+  }
 }
 
 // One edit through the host's objects: what it does, the tags it changes (Move and Scale take
