@@ -55,6 +55,11 @@ Text objectName(const Entity& e) {
       }
     }
     Text operator()(const Unknown&) { return u"AcDbZombieEntity"; }
+    Text operator()(const Leader&) { return u"AcDbLeader"; }
+    Text operator()(const MultiLeader&) { return u"AcDbMLeader"; }
+    Text operator()(const Table&) { return u"AcDbTable"; }
+    Text operator()(const Tolerance&) { return u"AcDbFcf"; }
+    Text operator()(const ArcDimension&) { return u"AcDbArcDimension"; }
   };
   return std::visit(Names{}, e.data);
 }

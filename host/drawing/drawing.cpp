@@ -26,6 +26,11 @@ std::string_view dxfTypeName(const EntityData& data) {
     std::string_view operator()(const Point&) { return "POINT"; }
     std::string_view operator()(const Dimension&) { return "DIMENSION"; }
     std::string_view operator()(const Unknown&) { return ""; }
+    std::string_view operator()(const Leader&) { return "LEADER"; }
+    std::string_view operator()(const MultiLeader&) { return "MULTILEADER"; }
+    std::string_view operator()(const Table&) { return "ACAD_TABLE"; }
+    std::string_view operator()(const Tolerance&) { return "TOLERANCE"; }
+    std::string_view operator()(const ArcDimension&) { return "ARC_DIMENSION"; }
   };
   return std::visit(Names{}, data);
 }

@@ -5,6 +5,7 @@
 #include "host/dxf/encoding.h"
 #include "host/dxf/entity_fields.h"
 #include "host/dxf/hatch_path_patch.h"
+#include "host/dxf/mleader_tags.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
 #include "vel/platform/text.h"
@@ -28,6 +29,11 @@ const char* subclassOf(std::string_view type) {
   if (type == "HATCH") return "AcDbHatch";
   if (type == "POINT") return "AcDbPoint";
   if (type == "DIMENSION") return "AcDbDimension";
+  if (type == "LEADER") return "AcDbLeader";
+  if (type == "MULTILEADER" || type == "MLEADER") return "AcDbMLeader";
+  if (type == "ACAD_TABLE") return "AcDbBlockReference";
+  if (type == "TOLERANCE") return "AcDbFcf";
+  if (type == "ARC_DIMENSION") return "AcDbArcDimension";
   return nullptr;
 }
 
@@ -104,6 +110,17 @@ Tags splineRun(const Spline& d) {
   return run;
 }
 
+// The vertices of a LEADER; its count (76) is patched where it stands.
+Tags leaderVertices(const Leader& l) {
+  Tags run;
+  for (const auto& v : l.vertices) {
+    run.push_back({10, formatReal(v.x)});
+    run.push_back({20, formatReal(v.y)});
+    run.push_back({30, formatReal(v.z)});
+  }
+  return run;
+}
+
 // The kind's field table, then the runs its table leaves out, written anew where they stood.
 void patchData(Tags& t, const Entity& e) {
   const char* own = subclassOf(e.type);
@@ -111,7 +128,9 @@ void patchData(Tags& t, const Entity& e) {
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (!std::is_same_v<T, Unknown>) {
+        if constexpr (std::is_same_v<T, MultiLeader>) {
+          patchMultiLeader(t, d);
+        } else if constexpr (!std::is_same_v<T, Unknown>) {
           if constexpr (std::is_same_v<T, Insert>) {
             TagPatch p = TagPatch::subclass(t, subclass);
             if (d.attributes.empty())
@@ -134,6 +153,9 @@ void patchData(Tags& t, const Entity& e) {
             if (mtextOf(t) != d.text) p.insert(p.cut({3, 1}), mtextChunks(d.text));
           } else if constexpr (std::is_same_v<T, Hatch>) {
             patchHatchPaths(t, d);
+          } else if constexpr (std::is_same_v<T, Leader>) {
+            p.integer(76, static_cast<std::int64_t>(d.vertices.size()));
+            p.insert(p.cut({10, 20, 30}), leaderVertices(d));
           }
         }
       },
