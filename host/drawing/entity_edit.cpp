@@ -154,7 +154,7 @@ struct Transformer {
     }
     m.doglegLength *= k();
     m.entityArrowSize *= k();
-    m.entityBlockScale = vector(m.entityBlockScale);
+    if (m.hasBlock) m.entityBlockScale = vector(m.entityBlockScale);
     m.entityScale *= k();
     return true;
   }
