@@ -130,8 +130,8 @@ TEST_F(Annotations, HostNamesAndBoxesEachKind) {
   Box block = boxes[u"AcDbMLeader"][1];
   EXPECT_NEAR(block.lo[0], 365 - 3, 1e-9);
   EXPECT_NEAR(block.hi[0], 380, 1e-9);
-  EXPECT_NEAR(block.lo[1], -70, 1e-9);
-  EXPECT_NEAR(block.hi[1], -60 + 3, 1e-9);
+  EXPECT_NEAR(block.lo[1], -90, 1e-9);
+  EXPECT_NEAR(block.hi[1], -80 + 3, 1e-9);
 
   // The *T block's grid, 30 by 10, placed at (400, -60).
   Box table = boxes[u"AcDbTable"][0];
@@ -190,7 +190,7 @@ TEST(AnnotationPlot, MultiLeaderDrawsLinesArrowAndContent) {
   RecordingBackend block = plotAlone(d, nth(d, "MULTILEADER", 1));
   bool circle = false;
   for (const auto& p : block.painted)
-    for (const auto& a : p.path.arcs()) circle |= near(a.toPaper.apply(a.center), 365, -60);
+    for (const auto& a : p.path.arcs()) circle |= near(a.toPaper.apply(a.center), 365, -80);
   EXPECT_TRUE(circle);
 }
 
@@ -213,15 +213,50 @@ TEST(AnnotationPlot, ToleranceFramesEachPartWithItsSymbols) {
   RecordingBackend out = plotAlone(d, nth(d, "TOLERANCE"));
   int frames = 0;
   for (const auto& p : out.painted) frames += p.kind == Kind::Stroke;
-  EXPECT_EQ(frames, 7);  // ⌖ | ⌀0.1Ⓜ | A | B, then ∥ | 0.05 | A
-  EXPECT_EQ(glyphText(out), U"⌖|⌀0.1Ⓜ|A|B|∥|0.05|A|");
+  EXPECT_EQ(frames, 7);  // ⊕ | Ø0.1ⓜ | A | B, then ∥ | 0.05 | A
+  EXPECT_EQ(glyphText(out), U"⊕|Ø0.1ⓜ|A|B|∥|0.05|A|");
 }
 
 TEST(AnnotationPlot, ToleranceTextSplitsIntoRowsAndBoxes) {
   EXPECT_EQ(toleranceBoxes("{\\Fgdt;j}%%v{\\Fgdt;n}0.1{\\Fgdt;m}%%vA%%V%%vB^J{\\fgdt;b}%%v0.02"),
-            (std::vector<std::vector<std::string>>{{"⌖", "⌀0.1Ⓜ", "A", "B"}, {"⊥", "0.02"}}));
+            (std::vector<std::vector<std::string>>{{"⊕", "Ø0.1ⓜ", "A", "B"}, {"⊥", "0.02"}}));
   EXPECT_EQ(toleranceBoxes(""), (std::vector<std::vector<std::string>>{}));
-  EXPECT_EQ(toleranceBoxes("%%c5 {\\Fgdt;n}"), (std::vector<std::vector<std::string>>{{"%%c5 ⌀"}}));
+  EXPECT_EQ(toleranceBoxes("%%c5 {\\Fgdt;n}"), (std::vector<std::vector<std::string>>{{"%%c5 Ø"}}));
+}
+
+// The style's leader arrow block (DIMLDRBLK, by its block record) replaces the filled arrow,
+// scaled to DIMASZ x DIMSCALE and turned to point at the first vertex along the first segment.
+TEST(AnnotationPlot, LeaderTakesItsStylesArrowBlock) {
+  Drawing d = makeEmptyDrawing();
+  auto tick = std::make_shared<Block>();
+  tick->name = "TICK";
+  tick->blockRecord.handle = 0x7A;
+  d.blocks.push_back(tick);
+  RawTable styles;
+  styles.name = "DIMSTYLE";
+  RawObject arrows;
+  arrows.type = "DIMSTYLE";
+  arrows.preserved = {{105, "7B"}, {2, "Arrows"}, {40, "3"}, {41, "0.5"}, {341, "7A"}};
+  styles.records.push_back(arrows);
+  d.otherTables.push_back(styles);
+  Leader l;
+  l.dimStyle = "ARROWS";
+  l.vertices = {{10, 10, 0}, {10, 20, 0}};
+  Block parts = annotationBlock(d, l, fontTextMeasurer());
+  ASSERT_EQ(parts.entities.size(), 2u);
+  const auto& arrow = std::get<Insert>(parts.entities[1]->data);
+  EXPECT_EQ(arrow.name, "TICK");
+  EXPECT_EQ(arrow.xScale, 1.5);
+  EXPECT_EQ(arrow.insert, (Vec3{10, 10, 0}));
+  EXPECT_NEAR(arrow.rotation, -90, 1e-9);
+  // Without the flag, no arrow; without a style, the header's size and the filled arrow.
+  l.arrowhead = false;
+  EXPECT_EQ(annotationBlock(d, l, fontTextMeasurer()).entities.size(), 1u);
+  l.arrowhead = true;
+  l.dimStyle = "NONE";
+  Block plain = annotationBlock(d, l, fontTextMeasurer());
+  ASSERT_EQ(plain.entities.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<Solid>(plain.entities[1]->data));
 }
 
 TEST(AnnotationPlot, ArcDimensionDrawsThroughItsBlock) {
