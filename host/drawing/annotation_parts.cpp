@@ -62,47 +62,49 @@ std::string styleNameOf(const Drawing& d, Handle style) {
   return "Standard";
 }
 
-// The GDT font's letters and the symbols they draw.
+// The GDT font's letters and the symbols they draw, as the nearest characters that common fonts
+// (the CJK fallback included) carry: ⊕ for position, Ø for diameter, circled small letters for
+// the material conditions. Symbols no common font has (flatness, cylindricity) stay themselves.
 char32_t gdtSymbol(char32_t letter) {
   switch (letter) {
     case U'a':
-      return U'∠';
+      return U'∠';  // angularity
     case U'b':
-      return U'⊥';
+      return U'⊥';  // perpendicularity
     case U'c':
-      return U'⏥';
+      return U'⏥';  // flatness
     case U'd':
-      return U'⌓';
+      return U'⌓';  // profile of a surface
     case U'e':
-      return U'○';
+      return U'○';  // circularity
     case U'f':
-      return U'∥';
+      return U'∥';  // parallelism
     case U'g':
-      return U'⌭';
+      return U'⌭';  // cylindricity
     case U'h':
-      return U'↗';
+      return U'↗';  // circular runout
     case U'i':
-      return U'⌯';
+      return U'≡';  // symmetry
     case U'j':
-      return U'⌖';
+      return U'⊕';  // position
     case U'k':
-      return U'⌒';
+      return U'⌒';  // profile of a line
     case U'l':
-      return U'Ⓛ';
+      return U'ⓛ';  // least material condition
     case U'm':
-      return U'Ⓜ';
+      return U'ⓜ';  // maximum material condition
     case U'n':
-      return U'⌀';
+      return U'Ø';  // diameter
     case U'p':
-      return U'Ⓟ';
+      return U'ⓟ';  // projected tolerance zone
     case U'r':
-      return U'◎';
+      return U'◎';  // concentricity
     case U's':
-      return U'Ⓢ';
+      return U'ⓢ';  // regardless of feature size
     case U't':
-      return U'⌰';
+      return U'⇗';  // total runout
     case U'u':
-      return U'⏤';
+      return U'—';  // straightness
     default:
       return letter;
   }

@@ -23,7 +23,7 @@ Block annotationBlock(const Drawing& d, const MultiLeader& leader, TextMeasurer&
 // ACAD_TABLE: a reference to its *T block at the table's insertion point.
 Block annotationBlock(const Drawing& d, const Table& table, TextMeasurer& measurer);
 // TOLERANCE: one framed box per %%v-separated part, one row per ^J-separated line, rows as high
-// as twice the style's text height, the GDT symbols as their Unicode characters.
+// as twice the style's text height, the GDT symbols as the nearest common characters.
 Block annotationBlock(const Drawing& d, const Tolerance& frame, TextMeasurer& measurer);
 
 // A feature control frame's text as rows of boxes; each box's text is as a single-line text holds
