@@ -130,6 +130,8 @@ void patchData(Tags& t, const Entity& e) {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, MultiLeader>) {
           patchMultiLeader(t, d);
+          // Its proxy graphics would still show the old place in readers that draw them.
+          TagPatch::subclass(t, "AcDbEntity").remove({92, 160, 310});
         } else if constexpr (!std::is_same_v<T, Unknown>) {
           if constexpr (std::is_same_v<T, Insert>) {
             TagPatch p = TagPatch::subclass(t, subclass);

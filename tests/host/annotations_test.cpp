@@ -10,7 +10,9 @@
 
 #include "../dxf/fixtures.h"
 #include "host/drawing/annotation_parts.h"
+#include "host/drawing/entity_edit.h"
 #include "host/dxf/dxf_reader.h"
+#include "host/dxf/entity_tags.h"
 #include "host/plot/recording_backend.h"
 #include "host/plot/render_frontend.h"
 #include "scratch_folder.h"
@@ -257,6 +259,26 @@ TEST(AnnotationPlot, LeaderTakesItsStylesArrowBlock) {
   Block plain = annotationBlock(d, l, fontTextMeasurer());
   ASSERT_EQ(plain.entities.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<Solid>(plain.entities[1]->data));
+}
+
+// A moved multileader keeps every tag but its proxy graphics, which show where it was.
+TEST(AnnotationPlot, MovedMultiLeaderDropsItsStaleProxyGraphics) {
+  Drawing d = dxf::readDxfFile(fixture());
+  auto* e = const_cast<Entity*>(nth(d, "MULTILEADER"));
+  auto at = std::find_if(e->preserved.begin(), e->preserved.end(),
+                         [](const DxfTag& t) { return t.code == 8; });
+  e->preserved.insert(at + 1, {{92, "8"}, {310, "0800000001000000"}});
+  Tags before = e->preserved;
+  EXPECT_EQ(dxf::entityTags(*e, e->handle, {}), before);  // untouched: written as read
+  Similarity s;
+  s.shift = {10, 0, 0};
+  ASSERT_TRUE(transformEntity(d, *e, s));
+  Tags after = dxf::entityTags(*e, e->handle, {});
+  EXPECT_EQ(after.size(), before.size() - 2);
+  // The multileader's own 92s (colours) stay; the entity's proxy graphics go.
+  auto own = std::find(after.begin(), after.end(), DxfTag{100, "AcDbMLeader"});
+  EXPECT_TRUE(std::none_of(after.begin(), own,
+                           [](const DxfTag& t) { return t.code == 92 || t.code == 310; }));
 }
 
 TEST(AnnotationPlot, ArcDimensionDrawsThroughItsBlock) {
