@@ -219,7 +219,7 @@ Block annotationBlock(const Drawing& d, const MultiLeader& m, TextMeasurer&) {
     t.height = m.textHeight;
     t.width = m.textWidth;
     // The text's alignment (1 left, 2 centre, 3 right) is the top row's attachment.
-    t.attachment = std::clamp(m.textAttachment, 1, 3);
+    t.attachment = std::clamp(m.textAlignment, 1, 3);
     t.direction = m.textDirection;
     t.style = styleNameOf(d, m.textStyle);
     add(b, std::move(t));

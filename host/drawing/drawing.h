@@ -345,10 +345,10 @@ struct MLeaderBranch {
 // MULTILEADER (MLEADER in older files). The context data (300 CONTEXT_DATA{ .. 301) holds the
 // geometry: 40 scale, 10 content base, 41 text height, 140 arrow size, 145 landing gap, 110 plane
 // origin; text content 304 with 12 location, 13 direction, 43 width, 44 defined height, 142/143/
-// 144 column sizes, 340 text style handle; block content 341 with 15 location, 16 scale, 46
-// rotation (radians) and the 47 matrix. The entity's own groups after it: 290 landing, 291
-// dogleg, 41 dogleg length, 170 leader type, 342 arrow block, 42 arrow size, 172 content type, 10
-// block scale, 43 block rotation, 179 text attachment, 45 scale.
+// 144 column sizes, 340 text style handle, 171 alignment; block content 341 with 15 location, 16
+// scale, 46 rotation (radians) and the 47 matrix. The entity's own groups after it: 290 landing,
+// 291 dogleg, 41 dogleg length, 170 leader type, 342 arrow block, 42 arrow size, 172 content type,
+// 10 block scale, 43 block rotation, 45 scale.
 struct MultiLeader {
   // Context data.
   double scale = 1;
@@ -363,6 +363,7 @@ struct MultiLeader {
   double textWidth = 0, textDefinedHeight = 0, columnWidth = 0, columnGutter = 0;
   std::vector<double> columnSizes;
   Handle textStyle = 0;
+  int textAlignment = 1;  // 171: 1 left, 2 centre, 3 right
   bool hasBlock = false;
   Handle block = 0;  // block record
   Vec3 blockLocation;
@@ -381,7 +382,6 @@ struct MultiLeader {
   int contentType = 2;  // 0 none, 1 block, 2 text
   Vec3 entityBlockScale{1, 1, 1};
   double entityBlockRotation = 0;  // radians
-  int textAttachment = 1;
   double entityScale = 1;
 };
 

@@ -162,8 +162,6 @@ class Walk {
         return coord(m_.entityBlockScale, c);
       case 43:
         return real(m_.entityBlockRotation);
-      case 179:
-        return io_.integer(k_, m_.textAttachment);
       case 45:
         return real(m_.entityScale);
       default:
@@ -206,6 +204,8 @@ class Walk {
           return io_.text(k_, m_.text);
         case 340:
           return io_.handle(k_, m_.textStyle);
+        case 171:
+          return io_.integer(k_, m_.textAlignment);
         case 12:
         case 22:
         case 32:
