@@ -148,6 +148,18 @@ TEST_F(Annotations, HostNamesAndBoxesEachKind) {
   EXPECT_NEAR(frame.lo[1], -40 - 4 - 8, 1e-9);
   EXPECT_GE(frame.hi[0], 300 + 4 * 8);
 
+  // A frame's size is its dimension style's: the host moves it but refuses to scale it.
+  for (Long i = 0; i < ms->Count(); ++i) {
+    EntityRef e = ms->Item(i);
+    if (e->ObjectName() != u"AcDbFcf") continue;
+    EXPECT_THROW(e->ScaleEntity({0, 0, 0}, 2), Failure);
+    e->Move({0, 0, 0}, {1, 1, 0});
+    Box moved;
+    e->GetBoundingBox(moved.lo, moved.hi);
+    EXPECT_NEAR(moved.lo[0], frame.lo[0] + 1, 1e-9);
+    EXPECT_NEAR(moved.hi[1], frame.hi[1] + 1, 1e-9);
+  }
+
   // Its *D block: the arc about (350, -40) through the base point's radius.
   Box arc = boxes[u"AcDbArcDimension"][0];
   EXPECT_LT(arc.lo[0], 351);
