@@ -47,19 +47,16 @@ DimStyleValues dimStyleValues(const Drawing& d, std::string_view name) {
       if (tag.code == 40) scale = number(tag.value);
       if (tag.code == 41) arrow = number(tag.value);
       if (tag.code == 140) text = number(tag.value);
-      if (tag.code == 340) v.textStyle.clear();  // by handle: resolved below
       if (tag.code == 342) v.arrowBlock = parseHandle(tag.value).value_or(0);
       if (tag.code == 341) v.leaderArrowBlock = parseHandle(tag.value).value_or(0);
-    }
-    for (const auto& tag : style->preserved)
-      if (tag.code == 340)
+      if (tag.code == 340)  // DIMTXSTY, by handle
         for (const auto& s : d.textStyles)
-          if (s.handle == parseHandle(tag.value)) v.textStyle = s.name;
-    if (v.textStyle.empty()) v.textStyle = "Standard";
+          if (s.handle != 0 && s.handle == parseHandle(tag.value)) v.textStyle = s.name;
+    }
   }
   // A DIMSCALE of 0 means "fit the viewport", which model space has none of.
   double k = scale && *scale > 0 ? *scale : 1;
-  v.arrowSize = (arrow && *arrow > 0 ? *arrow : unitDefault) * k;
+  v.arrowSize = (arrow && *arrow >= 0 ? *arrow : unitDefault) * k;  // 0: no arrowheads
   v.textHeight = (text && *text > 0 ? *text : unitDefault) * k;
   return v;
 }
