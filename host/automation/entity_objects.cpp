@@ -59,6 +59,11 @@ Text objectName(const Entity& e) {
     Text operator()(const MLine&) { return u"AcDbMline"; }
     Text operator()(const ConstructionLine& c) { return c.ray ? u"AcDbRay" : u"AcDbXline"; }
     Text operator()(const Face3d&) { return u"AcDbFace"; }
+    Text operator()(const Leader&) { return u"AcDbLeader"; }
+    Text operator()(const MultiLeader&) { return u"AcDbMLeader"; }
+    Text operator()(const Table&) { return u"AcDbTable"; }
+    Text operator()(const Tolerance&) { return u"AcDbFcf"; }
+    Text operator()(const ArcDimension&) { return u"AcDbArcDimension"; }
   };
   return std::visit(Names{}, e.data);
 }

@@ -38,7 +38,9 @@ FilterSubject subjectOf(const Entity& e) {
           s.name = fromUtf8(d.name);
           s.attributesFollow = !d.attributes.empty();
         }
-        if constexpr (std::is_same_v<T, Dimension>) s.name = fromUtf8(d.blockName);
+        if constexpr (std::is_base_of_v<Dimension, T>) s.name = fromUtf8(d.blockName);
+        if constexpr (std::is_same_v<T, Table>) s.name = fromUtf8(d.blockName);
+        if constexpr (std::is_same_v<T, Tolerance>) s.text = fromUtf8(d.text);
         if constexpr (std::is_same_v<T, Hatch>) s.name = fromUtf8(d.pattern);
       },
       e.data);

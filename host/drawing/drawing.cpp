@@ -30,6 +30,11 @@ std::string_view dxfTypeName(const EntityData& data) {
     std::string_view operator()(const MLine&) { return "MLINE"; }
     std::string_view operator()(const ConstructionLine& c) { return c.ray ? "RAY" : "XLINE"; }
     std::string_view operator()(const Face3d&) { return "3DFACE"; }
+    std::string_view operator()(const Leader&) { return "LEADER"; }
+    std::string_view operator()(const MultiLeader&) { return "MULTILEADER"; }
+    std::string_view operator()(const Table&) { return "ACAD_TABLE"; }
+    std::string_view operator()(const Tolerance&) { return "TOLERANCE"; }
+    std::string_view operator()(const ArcDimension&) { return "ARC_DIMENSION"; }
   };
   return std::visit(Names{}, data);
 }

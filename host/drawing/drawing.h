@@ -397,9 +397,106 @@ struct Face3d {
   int invisibleEdges = 0;
 };
 
-using EntityData = std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline,
-                                SingleText, MText, Insert, Attrib, AttDef, Solid, Hatch, Point,
-                                Dimension, Unknown, Wipeout, MLine, ConstructionLine, Face3d>;
+// ---- annotations --------------------------------------------------------------------------
+// Their look comes from the dimension style (arrowheads, text height) where they have no
+// anonymous block of their own; host/drawing/annotation_parts.h draws them.
+
+// LEADER: 3 dimension style, 71 arrowhead shown, 72 path type (1 spline), 40/41 annotation
+// height and width, 76 count and the vertices 10/20/30, 212/213 block and annotation offsets.
+struct Leader {
+  std::string dimStyle = "Standard";
+  bool arrowhead = true;
+  int pathType = 0;
+  std::optional<double> annotationHeight, annotationWidth;
+  std::vector<Vec3> vertices;
+  std::optional<Vec3> blockOffset, annotationOffset;  // vectors: they scale but do not move
+};
+
+// One leader line of a MULTILEADER (304 LEADER_LINE{): vertices from the arrow towards the
+// content, and break points (11/12).
+struct MLeaderLine {
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> breaks;
+};
+// One leader of a MULTILEADER (302 LEADER{): the landing point (10) its lines end in, the
+// dogleg (11 direction, 40 length) from there towards the content, break points (12/13).
+struct MLeaderBranch {
+  Vec3 landing;
+  Vec3 doglegDirection{1, 0, 0};
+  double doglegLength = 0;
+  std::vector<Vec3> breaks;
+  std::vector<MLeaderLine> lines;
+};
+// MULTILEADER (MLEADER in older files). The context data (300 CONTEXT_DATA{ .. 301) holds the
+// geometry: 40 scale, 10 content base, 41 text height, 140 arrow size, 145 landing gap, 110 plane
+// origin; text content 304 with 12 location, 13 direction, 43 width, 44 defined height, 142/143/
+// 144 column sizes, 340 text style handle, 171 alignment; block content 341 with 15 location, 16
+// scale, 46 rotation (radians) and the 47 matrix. The entity's own groups after it: 290 landing,
+// 291 dogleg, 41 dogleg length, 170 leader type, 342 arrow block, 42 arrow size, 172 content type,
+// 10 block scale, 43 block rotation, 45 scale.
+struct MultiLeader {
+  // Context data.
+  double scale = 1;
+  Vec3 contentBase;
+  double textHeight = 4;
+  double arrowSize = 4;
+  double landingGap = 2;
+  bool hasText = false;
+  std::string text;  // MTEXT inline codes kept
+  Vec3 textLocation;
+  Vec3 textDirection{1, 0, 0};
+  double textWidth = 0, textDefinedHeight = 0, columnWidth = 0, columnGutter = 0;
+  std::vector<double> columnSizes;
+  Handle textStyle = 0;
+  int textAlignment = 1;  // 171: 1 left, 2 centre, 3 right
+  bool hasBlock = false;
+  Handle block = 0;  // block record
+  Vec3 blockLocation;
+  Vec3 blockScale{1, 1, 1};
+  double blockRotation = 0;         // radians
+  std::vector<double> blockMatrix;  // 47: 16 values, rows of a column-vector transform
+  Vec3 planeOrigin;
+  std::vector<MLeaderBranch> leaders;
+  // The entity's own groups.
+  int leaderType = 1;  // 170: 0 invisible, 1 straight, 2 spline
+  bool landing = true;
+  bool dogleg = true;
+  double doglegLength = 8;
+  Handle arrowBlock = 0;
+  double entityArrowSize = 4;
+  int contentType = 2;  // 0 none, 1 block, 2 text
+  Vec3 entityBlockScale{1, 1, 1};
+  double entityBlockRotation = 0;  // radians
+  double entityScale = 1;
+};
+
+// ACAD_TABLE: 2 its anonymous *T block, drawn at 10/20/30 (both in AcDbBlockReference);
+// 11/21/31 the table's direction.
+struct Table {
+  std::string blockName;
+  Vec3 insert;
+  std::optional<Vec3> direction;
+};
+
+// TOLERANCE (a feature control frame): 3 dimension style, 10/20/30, 1 text (%%v between boxes,
+// ^J between lines, {\Fgdt;x} symbols), 11/21/31 direction.
+struct Tolerance {
+  std::string dimStyle = "Standard";
+  Vec3 insert;
+  std::string text;
+  std::optional<Vec3> direction;
+};
+
+// ARC_DIMENSION: a dimension drawn by its *D block, with the arc's points in AcDbArcDimension:
+// 13/14 the extension lines' starts, 15 the arc's centre, 16/17 the leader's points.
+struct ArcDimension : Dimension {
+  Vec3 extensionLine1, extensionLine2, arcCenter, leader1, leader2;
+};
+
+using EntityData =
+    std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline, SingleText, MText,
+                 Insert, Attrib, AttDef, Solid, Hatch, Point, Dimension, Unknown, Wipeout, MLine,
+                 ConstructionLine, Face3d, Leader, MultiLeader, Table, Tolerance, ArcDimension>;
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.

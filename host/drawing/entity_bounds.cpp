@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/drawing/annotation_parts.h"
 #include "host/drawing/construction_shapes.h"
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_placement.h"
@@ -241,6 +242,17 @@ class Boxer {
   void shape(const Face3d& f, int) {
     for (const auto& p : f.corners) b_.point(p);
   }
+  // ---- annotations: boxed by the block they are drawn as ----
+  template <class A>
+  void annotation(const A& a, int depth) {
+    Block parts = annotationBlock(d_, a, m_);
+    blockContents(parts, Affine{}, depth);
+  }
+  void shape(const Leader& l, int depth) { annotation(l, depth); }
+  void shape(const MultiLeader& l, int depth) { annotation(l, depth); }
+  void shape(const Table& t, int depth) { annotation(t, depth); }
+  void shape(const Tolerance& t, int depth) { annotation(t, depth); }
+  void shape(const ArcDimension& a, int depth) { shape(static_cast<const Dimension&>(a), depth); }
 
   const Drawing& d_;
   TextMeasurer& m_;

@@ -137,6 +137,79 @@ struct Transformer {
     for (auto& c : f.corners) p(c);
     return true;
   }
+
+  // ---- annotations ----
+  Vec3 vector(const Vec3& v) const { return {v.x * k(), v.y * k(), v.z * k()}; }
+  // The anonymous block that draws the entity alone: its graphics go along.
+  void ownBlock(const std::string& name, const Similarity& by) {
+    if (BlockPtr block = findBlock(d, name); block && !block->isLayout)
+      for (auto& e : block->entities) transformEntity(d, *e, by);
+  }
+  bool operator()(Leader& l) {
+    for (auto& v : l.vertices) p(v);
+    if (l.annotationHeight) *l.annotationHeight *= k();
+    if (l.annotationWidth) *l.annotationWidth *= k();
+    if (l.blockOffset) l.blockOffset = vector(*l.blockOffset);
+    if (l.annotationOffset) l.annotationOffset = vector(*l.annotationOffset);
+    return true;
+  }
+  bool operator()(MultiLeader& m) {
+    m.scale *= k();
+    p(m.contentBase);
+    m.textHeight *= k();
+    m.arrowSize *= k();
+    m.landingGap *= k();
+    p(m.textLocation);
+    m.textWidth *= k();
+    m.textDefinedHeight *= k();
+    m.columnWidth *= k();
+    m.columnGutter *= k();
+    for (auto& size : m.columnSizes) size *= k();
+    p(m.blockLocation);
+    m.blockScale = vector(m.blockScale);
+    // Rows of a transform of column vectors: the linear part scales, the translation is a point.
+    if (m.blockMatrix.size() == 16) {
+      auto& t = m.blockMatrix;
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) t[row * 4 + col] *= k();
+      Vec3 shift = s.apply({t[3], t[7], t[11]});
+      t[3] = shift.x, t[7] = shift.y, t[11] = shift.z;
+    }
+    p(m.planeOrigin);
+    for (auto& branch : m.leaders) {
+      p(branch.landing);
+      branch.doglegLength *= k();
+      for (auto& b : branch.breaks) p(b);
+      for (auto& line : branch.lines) {
+        for (auto& v : line.vertices) p(v);
+        for (auto& b : line.breaks) p(b);
+      }
+    }
+    m.doglegLength *= k();
+    m.entityArrowSize *= k();
+    if (m.hasBlock) m.entityBlockScale = vector(m.entityBlockScale);
+    m.entityScale *= k();
+    return true;
+  }
+  // The table's block is in the table's own coordinates, placed at its insertion point.
+  bool operator()(Table& t) {
+    p(t.insert);
+    ownBlock(t.blockName, Similarity{{}, k(), {}});
+    return true;
+  }
+  // A frame's size comes from its dimension style, which a scale would have to override: only
+  // moves are supported.
+  bool operator()(Tolerance& t) {
+    if (k() != 1) return false;
+    p(t.insert);
+    return true;
+  }
+  bool operator()(ArcDimension& a) {
+    (*this)(static_cast<Dimension&>(a));
+    for (Vec3* v : {&a.extensionLine1, &a.extensionLine2, &a.arcCenter, &a.leader1, &a.leader2})
+      p(*v);
+    return true;
+  }
 };
 
 }  // namespace

@@ -350,6 +350,43 @@ Fields<Face3d> fieldsOf(const Face3d*) {
           F::point(13, &faceCorner<3>), F::integer(70, &Face3d::invisibleEdges, 0)};
 }
 
+// ---- annotations ----
+Fields<Leader> fieldsOf(const Leader*) {
+  using F = Field<Leader>;
+  return {F::text(3, &Leader::dimStyle, "Standard"),
+          F::boolean(71, &Leader::arrowhead, 1),
+          F::integer(72, &Leader::pathType, 0),
+          F::optionalReal(40, &Leader::annotationHeight),
+          F::optionalReal(41, &Leader::annotationWidth),
+          F::optionalPoint(212, &Leader::blockOffset),
+          F::optionalPoint(213, &Leader::annotationOffset)};
+}
+// Only the block reference's groups and the table's direction: the cells repeat 1, 2 and more.
+Fields<Table> fieldsOf(const Table*) {
+  using F = Field<Table>;
+  return {F::text(2, &Table::blockName).in("AcDbBlockReference"),
+          F::point(10, &Table::insert).in("AcDbBlockReference"),
+          F::optionalPoint(11, &Table::direction).in("AcDbTable")};
+}
+Fields<Tolerance> fieldsOf(const Tolerance*) {
+  using F = Field<Tolerance>;
+  return {F::text(3, &Tolerance::dimStyle, "Standard"), F::point(10, &Tolerance::insert),
+          F::text(1, &Tolerance::text), F::optionalPoint(11, &Tolerance::direction)};
+}
+// Not the dimension type (70): AcDbArcDimension has a 70 of its own.
+Fields<ArcDimension> fieldsOf(const ArcDimension*) {
+  using F = Field<ArcDimension>;
+  const char* own = "AcDbArcDimension";
+  return {F::text(2, &Dimension::blockName).in("AcDbDimension"),
+          F::point(10, &Dimension::definitionPoint).in("AcDbDimension"),
+          F::point(11, &Dimension::textMidpoint).in("AcDbDimension"),
+          F::point(13, &ArcDimension::extensionLine1).in(own),
+          F::point(14, &ArcDimension::extensionLine2).in(own),
+          F::point(15, &ArcDimension::arcCenter).in(own),
+          F::point(16, &ArcDimension::leader1).in(own),
+          F::point(17, &ArcDimension::leader2).in(own)};
+}
+
 template <class T>
 FieldTable<T> entityTable(Fields<T> fields) {
   // The reader tries the common groups first: a kind may not claim one of their codes.
@@ -414,6 +451,10 @@ VEL_ENTITY_FIELDS(Wipeout)
 VEL_ENTITY_FIELDS(MLine)
 VEL_ENTITY_FIELDS(ConstructionLine)
 VEL_ENTITY_FIELDS(Face3d)
+VEL_ENTITY_FIELDS(Leader)
+VEL_ENTITY_FIELDS(Table)
+VEL_ENTITY_FIELDS(Tolerance)
+VEL_ENTITY_FIELDS(ArcDimension)
 #undef VEL_ENTITY_FIELDS
 template class FieldTable<Entity>;
 template class FieldTable<PolylineVertex>;

@@ -140,7 +140,8 @@ class FieldTable {
 
 const FieldTable<host::Entity>& commonFields();
 const FieldTable<host::PolylineVertex>& vertexFields();
-// One table for each kind of EntityData but Unknown, defined beside the others.
+// One table for each kind of EntityData but Unknown and MultiLeader (mleader_tags.h), defined
+// beside the others.
 template <class Data>
 const FieldTable<Data>& dataFields();
 

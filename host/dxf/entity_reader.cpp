@@ -1,8 +1,10 @@
 #include "host/dxf/entity_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/dxf/entity_fields.h"
+#include "host/dxf/mleader_tags.h"
 
 namespace vel::dxf {
 namespace {
@@ -371,6 +373,54 @@ class HatchReader {
   bool gradientOn_ = false;
 };
 
+// ---- annotations ----
+
+Leader readLeader(const RecordView& r, Entity& e) {
+  Leader l;
+  readFields(r, e, l, [&](std::uint32_t i, std::int32_t c) {
+    if (c == 76) l.vertices.reserve(std::min<std::size_t>(r.count(i), r.end() - i));
+    if (c == 10) l.vertices.push_back({r.real(i), 0, 0});
+    if (c == 20 && !l.vertices.empty()) l.vertices.back().y = r.real(i);
+    if (c == 30 && !l.vertices.empty()) l.vertices.back().z = r.real(i);
+  });
+  return l;
+}
+
+// For kinds whose later subclasses reuse their codes: a field counts only in its own subclass.
+template <class T>
+T readFieldsInSubclass(const RecordView& r, Entity& e) {
+  T data;
+  const FieldTable<Entity>& common = commonFields();
+  const FieldTable<T>& fields = dataFields<T>();
+  std::string_view subclass;
+  for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i) {
+    std::int32_t c = r.code(i);
+    if (c == 100) {
+      subclass = r.raw(i);
+    } else if (const auto* f = common.find(c)) {
+      common.read(r, i, *f, e);
+    } else if (const auto* g = fields.find(c); g && g->subclass && subclass == g->subclass) {
+      fields.read(r, i, *g, data);
+    }
+  }
+  return data;
+}
+
+std::optional<EntityData> readAnnotation(const RecordView& r, Entity& e) {
+  std::string_view type = r.type();
+  if (type == "LEADER") return readLeader(r, e);
+  if (type == "MULTILEADER" || type == "MLEADER") {
+    const FieldTable<Entity>& common = commonFields();
+    for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)
+      if (const auto* f = common.find(r.code(i))) common.read(r, i, *f, e);
+    return readMultiLeader(r);
+  }
+  if (type == "ACAD_TABLE") return readFieldsInSubclass<Table>(r, e);
+  if (type == "TOLERANCE") return readFields<Tolerance>(r, e);
+  if (type == "ARC_DIMENSION") return readFieldsInSubclass<ArcDimension>(r, e);
+  return std::nullopt;
+}
+
 EntityData readData(const RecordView& r, Entity& e) {
   std::string_view type = r.type();
   if (type == "LINE") return readFields<Line>(r, e);
@@ -412,6 +462,7 @@ EntityData readData(const RecordView& r, Entity& e) {
     return f;
   }
   if (type == "DIMENSION") return readFields<Dimension>(r, e);
+  if (auto annotation = readAnnotation(r, e)) return std::move(*annotation);
   // Unknown kinds keep everything in the preserved tags; their common groups still count.
   const FieldTable<Entity>& common = commonFields();
   for (std::uint32_t i = r.begin(); i < r.interpretedEnd(); ++i)

@@ -6,6 +6,7 @@
 #include "host/dxf/encoding.h"
 #include "host/dxf/entity_fields.h"
 #include "host/dxf/hatch_path_patch.h"
+#include "host/dxf/mleader_tags.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
 #include "host/dxf/values.h"
@@ -35,6 +36,11 @@ const char* subclassOf(std::string_view type) {
   if (type == "XLINE") return "AcDbXline";
   if (type == "RAY") return "AcDbRay";
   if (type == "3DFACE") return "AcDbFace";
+  if (type == "LEADER") return "AcDbLeader";
+  if (type == "MULTILEADER" || type == "MLEADER") return "AcDbMLeader";
+  if (type == "ACAD_TABLE") return "AcDbBlockReference";
+  if (type == "TOLERANCE") return "AcDbFcf";
+  if (type == "ARC_DIMENSION") return "AcDbArcDimension";
   return nullptr;
 }
 
@@ -135,6 +141,17 @@ Tags mlineRun(const MLine& m) {
   return run;
 }
 
+// The vertices of a LEADER; its count (76) is patched where it stands.
+Tags leaderVertices(const Leader& l) {
+  Tags run;
+  for (const auto& v : l.vertices) {
+    run.push_back({10, formatReal(v.x)});
+    run.push_back({20, formatReal(v.y)});
+    run.push_back({30, formatReal(v.z)});
+  }
+  return run;
+}
+
 // A multiline's vertices after a move or scale: the run keeps its shape, so values are replaced
 // where their numbers changed and directions and counts keep their bytes. A run of another shape
 // is written anew.
@@ -164,7 +181,11 @@ void patchData(Tags& t, const Entity& e) {
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (!std::is_same_v<T, Unknown>) {
+        if constexpr (std::is_same_v<T, MultiLeader>) {
+          patchMultiLeader(t, d);
+          // Its proxy graphics would still show the old place in readers that draw them.
+          TagPatch::subclass(t, "AcDbEntity").remove({92, 160, 310});
+        } else if constexpr (!std::is_same_v<T, Unknown>) {
           if constexpr (std::is_same_v<T, Insert>) {
             TagPatch p = TagPatch::subclass(t, subclass);
             if (d.attributes.empty())
@@ -189,6 +210,9 @@ void patchData(Tags& t, const Entity& e) {
             patchHatchPaths(t, d);
           } else if constexpr (std::is_same_v<T, MLine>) {
             patchMLineVertices(t, d, subclass);
+          } else if constexpr (std::is_same_v<T, Leader>) {
+            p.integer(76, static_cast<std::int64_t>(d.vertices.size()));
+            p.insert(p.cut({10, 20, 30}), leaderVertices(d));
           }
         }
       },

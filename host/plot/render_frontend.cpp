@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/drawing/annotation_parts.h"
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_metrics.h"
 #include "host/drawing/text_placement.h"
@@ -356,6 +357,28 @@ class Frontend {
   }
   void shape(const Entity& e, const Face3d& f, const Inherited& in, int) {
     if (pen(e, in, in.toWorld)) paintFace(out_, f, toPaper(in.toWorld));
+  }
+
+  // ---- annotations: drawn as a dimension is, through the block they make ----
+  template <class A>
+  void annotation(const Entity& e, const A& a, const Inherited& in, int depth) {
+    Block parts = annotationBlock(d_, a, fontTextMeasurer());
+    blockContents(e, parts, Affine{}, in, depth);
+  }
+  void shape(const Entity& e, const Leader& l, const Inherited& in, int depth) {
+    annotation(e, l, in, depth);
+  }
+  void shape(const Entity& e, const MultiLeader& l, const Inherited& in, int depth) {
+    annotation(e, l, in, depth);
+  }
+  void shape(const Entity& e, const Table& t, const Inherited& in, int depth) {
+    annotation(e, t, in, depth);
+  }
+  void shape(const Entity& e, const Tolerance& t, const Inherited& in, int depth) {
+    annotation(e, t, in, depth);
+  }
+  void shape(const Entity& e, const ArcDimension& a, const Inherited& in, int depth) {
+    shape(e, static_cast<const Dimension&>(a), in, depth);
   }
 
   RenderBackend& out_;

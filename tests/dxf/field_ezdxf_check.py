@@ -143,6 +143,32 @@ def spline(was, now, checks):
     checks.append(("knots", list(now.knots), list(was.knots)))
 
 
+def leader(was, now, checks):
+    for a, b in zip(was.vertices, now.vertices):
+        checks.append(("vertex", b, edited(a)))
+    checks.append(("vertex count", len(now.vertices), len(was.vertices)))
+
+
+def multileader(was, now, checks):
+    w, n = was.context, now.context
+    checks.append(("base_point", n.base_point, edited(w.base_point)))
+    checks.append(("char_height", n.char_height, w.char_height * FACTOR))
+    checks.append(("arrow_head_size", n.arrow_head_size, w.arrow_head_size * FACTOR))
+    for lw, ln in zip(w.leaders, n.leaders):
+        checks.append(("last_leader_point", ln.last_leader_point, edited(lw.last_leader_point)))
+        for a, b in zip(lw.lines, ln.lines):
+            for p, q in zip(a.vertices, b.vertices):
+                checks.append(("leader vertex", q, edited(p)))
+    if w.mtext:
+        checks.append(("mtext insert", n.mtext.insert, edited(w.mtext.insert)))
+    if w.block:
+        checks.append(("block insert", n.block.insert, edited(w.block.insert)))
+
+
+def table(was, now, checks):
+    checks.append(("insert", now._insert_location(), edited(was._insert_location())))
+
+
 CHECKS = {
     "LINE": [points("start", "end")],
     "CIRCLE": [points("center"), lengths("radius")],
@@ -170,14 +196,28 @@ CHECKS = {
         ("direction", n.dxf.unit_vector, Vec3(w.dxf.unit_vector)))],
     "3DFACE": [points("vtx0", "vtx1", "vtx2", "vtx3"),
                lambda w, n, c: c.append(("invisible", n.dxf.invisible, w.dxf.invisible))],
+    "LEADER": [leader],
+    "MULTILEADER": [multileader],
+    "ACAD_TABLE": [table],
+    # The host moves a feature control frame but refuses to scale it: the edit leaves it in place.
+    "TOLERANCE": [lambda w, n, c: c.append(("insert", n.dxf.insert, w.dxf.insert))],
+    "ARC_DIMENSION": [points("defpoint", "text_midpoint", "defpoint2", "defpoint3", "defpoint4")],
 }
 
 
+def entity_tag(e, code):
+    """A common group's value, also of the kinds ezdxf keeps as tags (ACAD_TABLE)."""
+    names = {8: "layer", 440: "transparency"}
+    if e.dxf.is_supported(names[code]):
+        return e.dxf.get(names[code])
+    return e.xtags.get_subclass("AcDbEntity").get_first_value(code, None)
+
+
 def problems_of(was, now):
-    checks = [("layer", now.dxf.layer, "EDITED"),
+    checks = [("layer", entity_tag(now, 8), "EDITED"),
               ("xdata", xdata(now), xdata(was)),
-              ("extension dictionary", now.has_extension_dict, True),
-              ("transparency", now.dxf.get("transparency"), was.dxf.get("transparency"))]
+              ("extension dictionary", now.has_extension_dict, was.has_extension_dict),
+              ("transparency", entity_tag(now, 440), entity_tag(was, 440))]
     if was.dxf.is_supported("thickness"):
         checks.append(("thickness", now.dxf.get("thickness"), was.dxf.get("thickness")))
     for check in CHECKS[was.dxftype()]:

@@ -39,8 +39,9 @@ using Codes = std::set<int>;
 struct Target {
   const char* type;
   int nth = 0;
-  Codes moved;   // what Move by (10, -5, 0) changes, in the entity and its followers
-  Codes scaled;  // what ScaleEntity about (3, 4, 0) by 2 changes
+  Codes moved;         // what Move by (10, -5, 0) changes, in the entity and its followers
+  Codes scaled;        // what ScaleEntity about (3, 4, 0) by 2 changes
+  bool scales = true;  // false: ScaleEntity refuses the kind and changes nothing
 };
 
 const Target kTargets[] = {
@@ -79,6 +80,25 @@ const Target kTargets[] = {
     // A polyface mesh and a polygon mesh: their points move, the face records stay.
     {"POLYLINE", 1, {10, 20}, {10, 20, 30}},
     {"POLYLINE", 2, {10, 20}, {10, 20, 30}},
+    // Offsets (212, 213) are vectors: they scale but do not move.
+    {"LEADER", 0, {10, 20}, {10, 20, 40, 41, 212, 222, 213, 223}},
+    // The context data's points, lengths and block matrix (47), and the entity's copies.
+    {"MULTILEADER",
+     0,
+     {10, 20, 12, 22, 110, 120},
+     {10, 20, 12, 22, 110, 120, 40, 41, 42, 45, 140, 145}},
+    // The block content's scale is kept twice, in the context (16) and the entity (10/20/30).
+    {"MULTILEADER",
+     1,
+     {10, 20, 15, 25, 110, 120, 47},
+     {10, 20, 30, 15, 25, 16, 26, 36, 47, 110, 120, 40, 41, 42, 45, 140, 145}},
+    {"ACAD_TABLE", 0, {10, 20}, {10, 20}},
+    // A frame's size is its dimension style's: it moves but does not scale.
+    {"TOLERANCE", 0, {10, 20}, {}, false},
+    {"ARC_DIMENSION",
+     0,
+     {10, 20, 11, 21, 13, 23, 14, 24, 15, 25, 16, 26, 17, 27},
+     {10, 20, 11, 21, 13, 23, 14, 24, 15, 25, 16, 26, 17, 27}},
 };
 
 const Point3 kFrom{0, 0, 0}, kTo{10, -5, 0};
@@ -298,7 +318,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> cases() {
   std::vector<Case> out;
   for (const Target& t : kTargets) {
-    for (const Edit& e : kEveryKind) out.push_back({t, e});
+    for (const Edit& e : kEveryKind)
+      if (t.scales || std::string_view(e.name) != "Scale") out.push_back({t, e});
     std::string_view type = t.type;
     if (type == "TEXT" || type == "ATTRIB")
       for (const Edit& e : kTextEdits) out.push_back({t, e});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -216,6 +217,29 @@ TEST_F(PlotOutput, StyleTableDecidesTheColour) {
   auto layout = doc->ActiveLayout();
   EXPECT_EQ(layout->StyleSheet(), u"monochrome.ctb");
   EXPECT_THROW(layout->SetStyleSheet(u"missing.ctb"), Failure);
+}
+
+// The annotation kinds of all_fields.dxf (leaders, multileaders, a table, a feature control
+// frame, an arc dimension) on an A4 PDF: their texts come out as text. The fixture hides every
+// entity (60) for the round trip; the copy plotted here shows them.
+TEST_F(PlotOutput, AnnotationsPlotWithTheirTexts) {
+  std::ifstream in(fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/all_fields.dxf");
+  std::string dxf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t at; (at = dxf.find("\n 60\n1\n")) != std::string::npos;) dxf.erase(at, 6);
+  fs::path shown = folder / "annotations.dxf";
+  std::ofstream(shown, std::ios::binary) << dxf;
+  auto doc = open(shown);
+  Setup s;
+  s.device = u"Velora PDF";
+  s.paper = u"ISO_full_bleed_A4_(297.00_x_210.00_MM)";
+  s.window[0] = 295, s.window[1] = -105, s.window[2] = 435, s.window[3] = -15;
+  s.center = true;
+  configure(*doc, s);
+  fs::path pdf = folder / "annotations.pdf";
+  ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(pdf.string())), kTrue);
+  std::string text = runCommand("pdftotext " + quoted(pdf) + " -");
+  for (const char* shownText : {"MLeader", "A1", "0.05"})
+    EXPECT_NE(text.find(shownText), std::string::npos) << shownText << " in " << text;
 }
 
 TEST_F(PlotOutput, SampleFrameBecomesAPdfPageWithItsTitles) {
