@@ -85,7 +85,7 @@ struct Fill {
   double hatchLineMm = 0;
 };
 
-// Glyphs laid out along a baseline (see layoutGlyphs), and the map from their glyph space (cap
+// Glyphs laid out along a baseline (see layoutGlyphs), and the map from their glyph space (text
 // heights, y up) to the paper.
 struct PaperGlyphs {
   Affine toPaper;
