@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "host/drawing/entity_bounds.h"
+#include "host/plot/recording_backend.h"
+#include "host/plot/render_frontend.h"
+#include "host_fixture.h"
 #include "pdf_words.h"
 #include "scratch_folder.h"
 #include "vel/platform/desktop_windows.h"
@@ -108,6 +112,38 @@ TEST_F(TextPlot, SymbolsAndMTextCodesPrintAsText) {
     EXPECT_NE(text.find(shown), std::string::npos) << shown << " in\n" << text;
   for (const char* code : {"\\", "pxqc", "%%", "U+", "\\S", "^"})
     EXPECT_EQ(text.find(code), std::string::npos) << code << " in\n" << text;
+}
+
+// The frontend draws an MTEXT's stack with its bar in the entity's pen, inside the reported box.
+TEST(TextFrontend, StackedFractionDrawsItsPartsAndBar) {
+  Drawing d = makeEmptyDrawing();
+  BlockPtr ms = modelSpace(d);
+  MText m;
+  m.text = "1\\S1/2;";
+  m.height = 10;
+  m.insert = {100, 50, 0};
+  EntityPtr e = testing::add(d, ms, m);
+  e->color = {1, std::nullopt};
+  RecordingBackend out;
+  renderEntities(out, d, {e.get()}, RenderSettings{});
+  std::vector<std::u32string> texts;
+  const RecordedPaint* bar = nullptr;
+  for (const RecordedPaint& p : out.painted) {
+    if (p.kind == RecordedPaint::Kind::Glyphs) texts.push_back(p.text);
+    if (p.kind == RecordedPaint::Kind::Stroke) bar = &p;
+  }
+  EXPECT_EQ(texts, (std::vector<std::u32string>{U"1", U"1", U"2"}));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->pen.rgb, 0xFF0000u);
+  ASSERT_EQ(bar->path.elements().size(), 2u);
+  Vec3 from = bar->path.elements()[0].point, to = bar->path.elements()[1].point;
+  EXPECT_DOUBLE_EQ(from.y, to.y);
+  EXPECT_NEAR(from.y, 50 - 10 + 5, 1e-9) << "at half the height of the first line";
+  auto box = entityBounds(d, *e, fontTextMeasurer());
+  ASSERT_TRUE(box);
+  EXPECT_LE(box->min.x, from.x);
+  EXPECT_GE(box->max.x, to.x);
+  EXPECT_LT(box->min.y, 50 - 10) << "the denominator hangs below the baseline";
 }
 
 }  // namespace
