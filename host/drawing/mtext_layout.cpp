@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string_view>
 
 #include "host/drawing/text_content.h"
@@ -23,7 +22,7 @@ bool isSpace(char32_t c) {
 
 // Closing punctuation stays with the character before it.
 bool closesCjk(char32_t c) {
-  static constexpr std::u32string_view kClosing = U"，。、；：！？）」』】》〉”’．，";
+  static constexpr std::u32string_view kClosing = U"，。、；：！？）」』】》〉”’．";
   return kClosing.find(c) != std::u32string_view::npos;
 }
 
