@@ -25,7 +25,7 @@ void appendCodePoint(Text& out, char32_t cp) {
 
 // \U+XXXX at s[i] (the backslash): the character and the length of the code, or 0.
 size_t unicodeEscape(std::u16string_view s, size_t i, char32_t& cp) {
-  if (i + 6 >= s.size() + 0 || s[i] != u'\\' || (s[i + 1] != u'U' && s[i + 1] != u'u') ||
+  if (i + 6 >= s.size() || s[i] != u'\\' || (s[i + 1] != u'U' && s[i + 1] != u'u') ||
       s[i + 2] != u'+')
     return 0;
   cp = 0;
