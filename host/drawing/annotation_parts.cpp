@@ -7,6 +7,7 @@
 #include "host/drawing/dim_style.h"
 #include "host/drawing/geometry.h"
 #include "host/drawing/text_content.h"
+#include "host/drawing/text_placement.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {
@@ -265,8 +266,7 @@ Block annotationBlock(const Drawing& d, const Tolerance& frame, TextMeasurer& me
   Block b;
   DimStyleValues style = dimStyleValues(d, frame.dimStyle);
   double h = style.textHeight, rowHeight = kFrameRowInTextHeights * h;
-  const TextStyle* textStyle = findTextStyle(d, style.textStyle);
-  std::string font = textStyle ? textStyle->fontFile : std::string();
+  TextFont font = textFontOf(d, style.textStyle);
   double angle = frame.direction ? std::atan2(frame.direction->y, frame.direction->x) : 0;
   Affine place = Affine::rotate(angle).then(Affine::translate(frame.insert));
   // The insertion point is the middle of the first row's left edge.

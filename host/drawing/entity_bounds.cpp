@@ -5,6 +5,7 @@
 
 #include "host/drawing/annotation_parts.h"
 #include "host/drawing/construction_shapes.h"
+#include "host/drawing/mtext_layout.h"
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_placement.h"
 #include "vel/platform/text.h"
@@ -13,7 +14,6 @@ namespace vel::host {
 namespace {
 
 constexpr int kMaxNesting = 32;  // blocks that (wrongly) contain themselves stop here
-constexpr double kLineSpacing = 5.0 / 3.0;
 
 class Boxer {
  public:
@@ -24,11 +24,6 @@ class Boxer {
   }
 
  private:
-  std::string fontOf(const std::string& styleName) const {
-    const TextStyle* s = findTextStyle(d_, styleName);
-    return s ? s->fontFile : std::string();
-  }
-
   void shape(const Line& l, int) {
     b_.point(l.start);
     b_.point(l.end);
@@ -88,7 +83,7 @@ class Boxer {
 
   void text(const TextData& t, const Text& shown) {
     if (shown.empty()) return;
-    TextInk ink = m_.measure(fontOf(t.style), shown);
+    TextInk ink = m_.measure(textFontOf(d_, t.style), shown);
     if (!ink.hasInk) return;
     Affine place = textGlyphMap(t, ink.advance, ink.descent);
     for (double x : {ink.minX, ink.maxX})
@@ -102,33 +97,11 @@ class Boxer {
   void shape(const AttDef& a, int) { text(a, fromUtf8(a.tag)); }
 
   void shape(const MText& t, int) {
-    auto lines = plainMTextLines(fromUtf8(t.text));
-    std::string font = fontOf(t.style);
     const TextStyle* style = findTextStyle(d_, t.style);
-    double wf = style && style->widthFactor > 0 ? style->widthFactor : 1;
-    double h = t.height, widest = 0;
-    size_t count = 0;
-    for (const auto& line : lines) {
-      TextInk ink = m_.measure(font, line);
-      double w = std::max(ink.advance, ink.hasInk ? ink.maxX : 0.0) * h * wf;
-      size_t wrapped = 1;
-      if (t.width > 0 && w > t.width) {
-        wrapped = static_cast<size_t>(std::ceil(w / t.width));
-        w = t.width;
-      }
-      widest = std::max(widest, w);
-      count += wrapped;
-    }
-    if (widest <= 0) return;
-    double height = h + (count - 1) * h * kLineSpacing * t.lineSpacing;
-    int col = (std::clamp(t.attachment, 1, 9) - 1) % 3,
-        row = (std::clamp(t.attachment, 1, 9) - 1) / 3;
-    double x0 = -col * widest / 2, y1 = row == 0 ? 0 : row == 1 ? height / 2 : height;
-    double rotation =
-        t.direction ? std::atan2(t.direction->y, t.direction->x) : degToRad(t.rotation);
-    Affine place = Affine::rotate(rotation).then(Affine::translate(t.insert));
-    for (double x : {x0, x0 + widest})
-      for (double y : {y1 - height, y1}) b_.point(place.apply({x, y, 0}));
+    MTextLayout laid = layoutMText(t, textFontOf(d_, t.style), style ? style->widthFactor : 1, m_);
+    if (!laid.box.valid()) return;
+    for (double x : {laid.box.min.x, laid.box.max.x})
+      for (double y : {laid.box.min.y, laid.box.max.y}) b_.point(laid.toModel.apply({x, y, 0}));
   }
 
   void blockContents(const Block& block, const Affine& toParent, int depth) {

@@ -1,8 +1,18 @@
-// How large a text's glyphs are, from real font outlines. Measures are in units of the font's cap
-// height, since a drawing's text height is the height of its capitals.
+// How large a text's glyphs are and where they go, from real font outlines. Glyph space: x the
+// pen travel along the baseline, y upwards, both in text heights (1 is the text's height).
+//
+// A text height maps onto a font by the style's kind, as the CAD host sets text:
+// - SHX styles (the font file ends in .shx, or names no file type and no such TrueType font is
+//   installed): Latin capitals are as high as the text; Chinese, Japanese and Korean characters
+//   (the big font's) fill an em box as high as the text, and as wide at width factor 1. Without a
+//   big font the CJK characters the stand-in supplies are sized the same way. Installed fonts
+//   stand in for the SHX files (shx_fonts.h).
+// - TrueType styles: the font is scaled so that its capitals are as high as the text, and every
+//   character, CJK included, takes that scale.
+// Characters the style's font lacks come from a font fontconfig finds covering them, sized as
+// their own capitals.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +21,12 @@
 
 namespace vel::host {
 
+// A text style's fonts as the STYLE table names them.
+struct TextFont {
+  std::string fontFile;     // 3: "txt.shx", "simsun.ttf", "C:\Fonts\arial.ttf"
+  std::string bigFontFile;  // 4: "gbcbig.shx", or empty
+};
+
 struct TextInk {
   double advance = 0;                             // pen travel along the baseline
   double minX = 0, maxX = 0, minY = 0, maxY = 0;  // ink box from the start of the baseline
@@ -18,33 +34,42 @@ struct TextInk {
   double descent = 0;  // the font's descent below the baseline (positive), for "bottom" alignment
 };
 
-class TextMeasurer {
- public:
-  virtual ~TextMeasurer();
-  // fontFile as a text style names it ("simsun.ttf", "txt.shx", "C:\Fonts\arial.ttf").
-  virtual TextInk measure(const std::string& fontFile, std::u16string_view text) = 0;
-};
-
-// Glyphs of a text as the plotter draws them, laid out with the same fonts and advances the
-// measurer uses, so that what is plotted fills the box the host reports. Positions are in cap
-// heights along the baseline; `face` is the FreeType face (FT_Face) that holds the glyph.
+// One glyph of a laid-out text. `face` is the FreeType face (FT_Face) that holds it, drawn at a
+// font size of `em` text heights with its origin at (x, y); the ink box is relative to the origin.
+// A character no installed font has keeps its advance and has no face.
 struct PlacedGlyph {
   void* face = nullptr;
   unsigned index = 0;
-  double x = 0;
+  double x = 0, y = 0;
+  double em = 1;
   char32_t codePoint = 0;
+  double advance = 0;
+  double inkMinX = 0, inkMinY = 0, inkMaxX = 0, inkMaxY = 0;
+  bool hasInk = false;
 };
+
 struct GlyphRun {
   std::vector<PlacedGlyph> glyphs;
   double advance = 0;
-};
-GlyphRun layoutGlyphs(const std::string& fontFile, std::u16string_view text);
-// How many cap heights the face's em square measures: the font size that gives a text its height.
-double emInCapHeights(void* face);
+  double descent = 0;  // the style's main font below the baseline (positive)
 
-// FreeType over the fonts fontconfig knows: the style's font file when an installed font has that
-// file name, else "WenQuanYi Micro Hei" (SHX fonts always); characters the chosen font lacks
-// are measured in the fallback font.
+  // The ink and advance of glyphs [from, to), measured from glyph `from`'s origin.
+  TextInk ink(size_t from, size_t to) const;
+  TextInk ink() const { return ink(0, glyphs.size()); }
+};
+
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer();
+  virtual GlyphRun layout(const TextFont& font, std::u16string_view text) = 0;
+  TextInk measure(const TextFont& font, std::u16string_view text) {
+    return layout(font, text).ink();
+  }
+};
+
+// FreeType over the fonts fontconfig knows; faces are kept for the life of the process.
 TextMeasurer& fontTextMeasurer();
+
+GlyphRun layoutGlyphs(const TextFont& font, std::u16string_view text);
 
 }  // namespace vel::host

@@ -39,4 +39,9 @@ Affine textGlyphMap(const TextData& t, double advanceCaps, double descent) {
       .then(Affine::translate(anchor));
 }
 
+TextFont textFontOf(const Drawing& d, const std::string& styleName) {
+  const TextStyle* s = findTextStyle(d, styleName);
+  return s ? TextFont{s->fontFile, s->bigFontFile} : TextFont{};
+}
+
 }  // namespace vel::host

@@ -188,35 +188,36 @@ void CairoBackend::drawGlyphs(const PaperGlyphs& run) {
   cairo_save(cr_);
   cairo_matrix_t m = toCairo(run.toPaper);
   cairo_transform(cr_, &m);
+  cairo_font_options_t* opts = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr_, opts);
+  cairo_font_options_destroy(opts);
   size_t i = 0, to = run.glyphs.size();
   while (i < to) {
-    void* face = run.glyphs[i].face;
+    // Glyphs of one face at one size go out together; a character no font has shows nothing.
+    const PlacedGlyph& first = run.glyphs[i];
     size_t j = i;
     std::vector<cairo_glyph_t> gl;
     std::vector<cairo_text_cluster_t> clusters;
     std::string utf8;
-    for (; j < to && run.glyphs[j].face == face; ++j) {
+    for (; j < to && run.glyphs[j].face == first.face && run.glyphs[j].em == first.em; ++j) {
       const PlacedGlyph& g = run.glyphs[j];
-      gl.push_back({g.index, g.x, 0});
+      gl.push_back({g.index, g.x, g.y});
       size_t before = utf8.size();
       appendUtf8(utf8, g.codePoint);
       clusters.push_back({static_cast<int>(utf8.size() - before), 1});
     }
-    double em = emInCapHeights(face);
-    cairo_set_font_face(cr_, cairoFace(face));
+    i = j;
+    if (!first.face) continue;
+    cairo_set_font_face(cr_, cairoFace(first.face));
     cairo_matrix_t fm;
-    cairo_matrix_init(&fm, em, 0, 0, -em, 0, 0);  // glyph outlines point down in cairo
+    cairo_matrix_init(&fm, first.em, 0, 0, -first.em, 0, 0);  // glyph outlines point down in cairo
     cairo_set_font_matrix(cr_, &fm);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, opts);
-    cairo_font_options_destroy(opts);
     cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), gl.data(),
                            static_cast<int>(gl.size()), clusters.data(),
                            static_cast<int>(clusters.size()),
                            static_cast<cairo_text_cluster_flags_t>(0));
-    i = j;
   }
   cairo_restore(cr_);
 }

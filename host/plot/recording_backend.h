@@ -17,7 +17,7 @@ struct RecordedPaint {
   PaperPath path;          // Stroke, Band, Fill
   double bandWidthMm = 0;  // Band
   Fill fill;               // Fill
-  Affine glyphsToPaper;    // Glyphs: glyph space (cap heights) to paper
+  Affine glyphsToPaper;    // Glyphs: glyph space (text heights) to paper
   std::u32string text;     // Glyphs: their characters
 };
 

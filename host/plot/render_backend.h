@@ -86,7 +86,7 @@ struct Fill {
   Vec3 gradientStart{}, gradientEnd{};
 };
 
-// Glyphs laid out along a baseline (see layoutGlyphs), and the map from their glyph space (cap
+// Glyphs laid out along a baseline (see layoutGlyphs), and the map from their glyph space (text
 // heights, y up) to the paper.
 struct PaperGlyphs {
   Affine toPaper;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "host/drawing/annotation_parts.h"
+#include "host/drawing/mtext_layout.h"
 #include "host/drawing/text_content.h"
 #include "host/drawing/text_metrics.h"
 #include "host/drawing/text_placement.h"
@@ -18,7 +19,6 @@ namespace vel::host {
 namespace {
 
 constexpr int kMaxNesting = 32;
-constexpr double kLineSpacing = 5.0 / 3.0;  // a multi-line text's baseline distance in heights
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 double scaleOf(const Affine& m) {
@@ -189,24 +189,16 @@ class Frontend {
 
   // ---- texts ----------------------------------------------------------------------------
 
-  std::string fontOf(const std::string& styleName) const {
-    const TextStyle* s = findTextStyle(d_, styleName);
-    return s ? s->fontFile : std::string();
-  }
-
-  // Glyphs in glyph space (cap heights, y up) mapped by `glyphMap` into the entity's space.
-  void glyphs(const GlyphRun& run, size_t from, size_t to, const Affine& glyphMap,
-              const Affine& toWorld) {
-    out_.drawGlyphs(
-        {glyphMap.then(toWorld).then(s_.toPaper), std::span(run.glyphs).subspan(from, to - from)});
+  // Glyphs in glyph space (text heights, y up) mapped by `glyphMap` into the entity's space.
+  void glyphs(std::span<const PlacedGlyph> placed, const Affine& glyphMap, const Affine& toWorld) {
+    out_.drawGlyphs({glyphMap.then(toWorld).then(s_.toPaper), placed});
   }
 
   void text(const Entity& e, const TextData& t, const Text& shown, const Inherited& in) {
     if (shown.empty() || t.height <= 0) return;
-    GlyphRun run = layoutGlyphs(fontOf(t.style), shown);
+    GlyphRun run = layoutGlyphs(textFontOf(d_, t.style), shown);
     if (run.glyphs.empty() || !pen(e, in, in.toWorld)) return;
-    TextInk ink = fontTextMeasurer().measure(fontOf(t.style), shown);
-    glyphs(run, 0, run.glyphs.size(), textGlyphMap(t, run.advance, ink.descent), in.toWorld);
+    glyphs(run.glyphs, textGlyphMap(t, run.advance, run.descent), in.toWorld);
   }
 
   void shape(const Entity& e, const SingleText& t, const Inherited& in, int) {
@@ -221,59 +213,24 @@ class Frontend {
       text(e, a, plainSingleLine(fromUtf8(a.text)), in);
   }
 
-  void shape(const Entity& e, const MText& t, const Inherited& in, int) {
-    if (t.height <= 0) return;
-    std::string font = fontOf(t.style);
+  void shape(const Entity& e, const MText& t, const Inherited& in, int) { mtext(e, t, in); }
+
+  // A multi-line text with the entity's pen: also the content of entities that carry one.
+  void mtext(const Entity& e, const MText& t, const Inherited& in) {
     const TextStyle* style = findTextStyle(d_, t.style);
-    double wf = style && style->widthFactor > 0 ? style->widthFactor : 1;
-    double h = t.height;
-    // Lines after wrapping at the box width, character by character.
-    std::vector<std::pair<GlyphRun, std::pair<size_t, size_t>>> lines;
-    for (const auto& line : plainMTextLines(fromUtf8(t.text))) {
-      GlyphRun run = layoutGlyphs(font, line);
-      size_t start = 0;
-      double limit = t.width > 0 ? t.width / (h * wf) : HUGE_VAL;
-      for (size_t k = 1; k < run.glyphs.size(); ++k) {
-        if (run.glyphs[k].x - run.glyphs[start].x > limit) {
-          lines.push_back({run, {start, k}});
-          start = k;
-        }
-      }
-      size_t end = run.glyphs.size();
-      lines.push_back({std::move(run), {start, end}});
+    MTextLayout laid =
+        layoutMText(t, textFontOf(d_, t.style), style ? style->widthFactor : 1, fontTextMeasurer());
+    if ((laid.runs.empty() && laid.bars.empty()) || !pen(e, in, in.toWorld)) return;
+    Affine toWorld = laid.toModel.then(in.toWorld);
+    for (const MTextGlyphs& run : laid.runs) glyphs(run.glyphs, run.toPlane, toWorld);
+    if (laid.bars.empty()) return;
+    Affine m = toPaper(toWorld);
+    PaperPath& path = newPath();
+    for (const MTextBar& bar : laid.bars) {
+      path.moveTo(m.apply(bar.from));
+      path.lineTo(m.apply(bar.to));
     }
-    if (lines.empty()) return;
-    double widest = 0;
-    for (const auto& [run, range] : lines) {
-      if (range.first >= range.second) continue;
-      double startX = run.glyphs[range.first].x;
-      double endX = range.second < run.glyphs.size() ? run.glyphs[range.second].x : run.advance;
-      widest = std::max(widest, (endX - startX) * h * wf);
-    }
-    if (widest <= 0 || !pen(e, in, in.toWorld)) return;
-    double step = h * kLineSpacing * t.lineSpacing;
-    double height = h + (lines.size() - 1) * step;
-    int at = std::clamp(t.attachment, 1, 9) - 1, col = at % 3, row = at / 3;
-    double boxW = t.width > 0 ? std::max(t.width, widest) : widest;
-    double top = row == 0 ? 0 : row == 1 ? height / 2 : height;
-    double rotation = t.direction ? std::atan2(t.direction->y, t.direction->x)
-                                  : t.rotation * std::numbers::pi / 180;
-    Affine place = Affine::rotate(rotation).then(Affine::translate(t.insert));
-    for (size_t li = 0; li < lines.size(); ++li) {
-      const auto& [run, range] = lines[li];
-      if (range.first >= range.second) continue;
-      double startX = run.glyphs[range.first].x;
-      double endX = range.second < run.glyphs.size() ? run.glyphs[range.second].x : run.advance;
-      double lineW = (endX - startX) * h * wf;
-      double x0 = -col * boxW / 2 + col * (boxW - lineW) / 2;
-      double baseline = top - h - li * step;
-      Affine glyphMap;
-      glyphMap.a = h * wf;
-      glyphMap.d = h;
-      glyphMap.e = x0 - startX * h * wf;
-      glyphMap.f = baseline;
-      glyphs(run, range.first, range.second, glyphMap.then(place), in.toWorld);
-    }
+    out_.strokePath(path);
   }
 
   // ---- blocks ---------------------------------------------------------------------------
