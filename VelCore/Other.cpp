@@ -22,6 +22,7 @@ using namespace vel::core;
 namespace {
 
 const Text kFrameSet = u"DrawBox";
+const Text kAnonymousSet = u"DrawBoxAnonymous";
 const Text kLibraryTitle = u"VelCore";
 
 // Failures that the runtime would show in a box of their own: the description, OK, no title.
@@ -66,6 +67,32 @@ Text collectFrameNames(const VArray<PlotScheme>& schemes) {
     first = false;
   }
   return collected;
+}
+
+// A frame inserted from a dynamic block references an anonymous block ("*U12") and keeps the
+// frame block's name only as its effective name, which the host's selection filter does not
+// see: the anonymous references whose effective name is one of the frame names join the frames
+// selected by name. Nothing is added when the host cannot tell.
+void addDynamicFrames(DocRef& doc, SelectionSetRef& frames, const std::vector<Text>& names) {
+  auto dropAnonymousSet = [&] {
+    skipOnFailure([&] { objectOf(doc).SelectionSets()->Item(kAnonymousSet)->Delete(); });
+  };
+  dropAnonymousSet();
+  skipOnFailure([&] {
+    SelectionSetRef anonymous = objectOf(doc).SelectionSets()->Add(kAnonymousSet);
+    anonymous->Select(5, std::nullopt, std::nullopt, Variant::fromIntegers({0, 2}),
+                      Variant::fromTexts({u"INSERT", u"`**"}));
+    std::vector<EntityRef> found;
+    for (Long i = 0, n = anonymous->Count(); i < n; ++i) {
+      EntityRef entity = anonymous->Item(i);
+      auto reference = acad::as<acad::AcadBlockReference>(entity);
+      Text effective = trimSpaces(reference->EffectiveName());
+      if (effective != trimSpaces(reference->Name()) && namedIn(effective, names))
+        found.push_back(entity);
+    }
+    if (!found.empty()) objectOf(frames).AddItems(found);
+  });
+  dropAnonymousSet();
 }
 
 Integer walkModelSpace(DocRef& doc, VArray<EntityRef>& frames, const Text& nameText) {
@@ -226,6 +253,8 @@ VEL_EXPORT Long GetDrawBoxs(DocRef& doc, VArray<EntityRef>& frames, VArray<PlotS
         // Without a drawing there is no set: the selection fails like any host call.
         objectOf(set).Select(5, std::nullopt, std::nullopt, Variant::fromIntegers(codes),
                              Variant::fromTexts(values));
+        std::vector<Text> trimmed(values.begin() + 2, values.end() - 1);
+        addDynamicFrames(doc, set, trimmed);
       }
       result = names.empty() ? 0 : objectOf(set).Count();
       if (result < 1) {

@@ -227,6 +227,16 @@ class BatchRun {
     step([&] { frameName_ = objectOf(frame_).Name(); });
     Long k = -1;
     step([&] { k = Located(toAnsi(frameName_), c_.schemes); });
+    // A frame inserted from a dynamic block names an anonymous block; its scheme lists the
+    // block it was made from, the reference's effective name.
+    if (k < 0) {
+      step([&] {
+        Text effective = objectOf(frame_).EffectiveName();
+        if (effective == frameName_) return;
+        k = Located(toAnsi(effective), c_.schemes);
+        if (k >= 0) frameName_ = effective;
+      });
+    }
     if (k < 0) throw Failure(err::kSubscript, u"没有哪个打印方案列出这种图框");
     step([&] { scheme_ = c_.schemes[k]; });
     Point3 lo{}, hi{};
@@ -394,7 +404,13 @@ class BatchRun {
     }
     if (printerFallback_) {
       ignoring_ = false;
-      startProgram(u"VelSaver " + outputPath, window_style::kMinimizedFocus);
+      try {
+        startProgram(u"VelSaver " + outputPath, window_style::kMinimizedFocus);
+      } catch (const Failure& f) {
+        // Said bare, "file not found" would seem to be about the drawing or the frame's PDF.
+        throw Failure(f.number(), u"转换程序没有生成 " + pdf +
+                                      u"，改用 PDF 打印机时无法启动 VelSaver：" + f.description());
+      }
       objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
     }
     // The converter's 0, or a printer that wrote nothing: either way there is no PDF.

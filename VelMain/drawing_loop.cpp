@@ -43,11 +43,18 @@ DrawingTally forEachDrawing(Session& session, const std::vector<std::string>& dr
       fmt::print(err, "velora: cannot open {}\n", path);
       continue;
     }
-    // What the reader repaired: the drawing is whole, but the file that came in was not.
-    for (const Text& warning : host::drawingWarnings(doc))
-      fmt::print(err, "velora: {}: warning: {}\n", path, toAnsi(warning));
+    // What the reader repaired (the drawing is whole, but the file that came in was not), and
+    // after the work what a plot left out of its sheets.
+    std::size_t told = 0;
+    auto tellWarnings = [&] {
+      std::vector<Text> warnings = host::drawingWarnings(doc);
+      for (; told < warnings.size(); ++told)
+        fmt::print(err, "velora: {}: warning: {}\n", path, toAnsi(warnings[told]));
+    };
+    tellWarnings();
     OpenDrawing drawing{doc, path, index};
     bool done = reported(path, err, [&] { return work(drawing); });
+    tellWarnings();
     if (done && loop.whenDone == WhenDone::kSaveAndClose)
       done = reported(path, err, [&] {
         doc->Save();

@@ -38,7 +38,9 @@ struct OpenDrawing {
 };
 
 // True when the drawing got through. A Failure thrown is reported as "velora: PATH: message"
-// and counts as false; a work that returns false has said why itself.
+// and counts as false; a work that returns false has said why itself. The host's warnings about
+// the drawing are told as "velora: PATH: warning: ...": those of reading it before the work,
+// those the work gave rise to (entities a plot left out) after it.
 using DrawingWork = std::function<bool(OpenDrawing& drawing)>;
 
 struct DrawingTally {

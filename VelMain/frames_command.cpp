@@ -62,6 +62,11 @@ std::vector<FrameReport> collectFrames(core::DocRef& doc, VArray<PlotScheme>& sc
     for (const auto& a : ref->GetAttributes())
       r.attributes.emplace_back(toUtf8(a->TagString()), toUtf8(a->TextString()));
     Long k = Located(toAnsi(ref->Name()), schemes);
+    // A frame inserted from a dynamic block: its scheme lists the block it was made from.
+    if (Text effective = ref->EffectiveName(); k < 0 && effective != ref->Name()) {
+      k = Located(toAnsi(effective), schemes);
+      if (k >= 0) r.block = toUtf8(effective);
+    }
     if (k >= 0) {
       r.scheme = toUtf8(schemes[k].ProjectName);
       r.scale = frameScale(doc, schemes[k], r.lo, r.hi, r.scaleError);

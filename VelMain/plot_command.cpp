@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <ostream>
@@ -104,6 +106,36 @@ PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   return o;
 }
 
+// The frame block names of the schemes in use, trimmed, each once, in alphabetical order.
+std::vector<std::string> frameBlockNames(const VArray<PlotScheme>& schemes) {
+  std::vector<Text> names;
+  for (Long i = schemes.lbound(); i <= schemes.ubound(); ++i) {
+    if (schemes[i].IsUse != kTrue) continue;
+    for (const Text& name : splitText(schemes[i].BlockName, u";")) {
+      Text trimmed = trimSpaces(name);
+      bool known = std::any_of(names.begin(), names.end(),
+                               [&](const Text& n) { return equalsIgnoreCase(n, trimmed); });
+      if (!trimmed.empty() && !known) names.push_back(trimmed);
+    }
+  }
+  std::sort(names.begin(), names.end(),
+            [](const Text& a, const Text& b) { return compareIgnoreCase(a, b) < 0; });
+  std::vector<std::string> out;
+  for (const Text& n : names) out.push_back(toAnsi(n));
+  return out;
+}
+
+// The batch plot counts a drawing without frames as done, having plotted nothing; here it is not
+// plotted. True also when frame detection fails: the batch plot then tells why.
+bool hasFrames(core::DocRef& doc, VArray<PlotScheme>& schemes, const PlotOptions& options) {
+  VArray<core::EntityRef> frames;
+  PlotOptions detection = options;
+  detection.ArrangeText = "0;0;1";  // any valid order: only the count is wanted
+  Long n = GetDrawBoxs(doc, frames, schemes, detection);
+  AnsiText description;
+  return n > 0 || VelLastError(description) != 0;
+}
+
 }  // namespace
 
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
@@ -142,6 +174,19 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   loop.openByAbsolutePath = true;
   loop.stopRequested = [&] { return cancelAsked; };
   auto plotDrawing = [&](OpenDrawing& drawing) {
+    if (!hasFrames(drawing.doc, schemes, options)) {
+      std::vector<std::string> names = frameBlockNames(schemes);
+      if (names.empty())
+        fmt::print(err, "velora: no frames: no plot scheme in use names a frame block\n");
+      else
+        fmt::print(err, "velora: no frames: none of the blocks {} occurs in {}\n",
+                   fmt::join(names, ", "), drawing.path);
+      try {
+        drawing.doc->Close(kFalse);
+      } catch (const Failure&) {
+      }
+      return false;
+    }
     // The batch plot plots the application's active drawing: the one just opened.
     VBool done =
         BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,

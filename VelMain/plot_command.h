@@ -28,7 +28,8 @@ struct PlotJob {
 };
 
 // Returns 0 when every drawing was plotted to its end, 1 otherwise (a drawing that did not open,
-// a failure the kernel reported, or a cancel).
+// one in which no frame of a scheme in use was found, a failure the kernel reported, or a
+// cancel).
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err);
 
 // Draws the bars only when stderr is a terminal.

@@ -5,10 +5,12 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "VelMain/scheme_fields.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/scheme_paper.h"
 #include "VelMain/shared_options.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"
@@ -44,6 +46,36 @@ void listSchemes(const VArray<PlotScheme>& schemes, std::ostream& out) {
   }
 }
 
+bool assigns(const std::vector<std::string>& assignments, const char16_t* field) {
+  for (const std::string& a : assignments)
+    if (equalsIgnoreCase(fromAnsi(a.substr(0, a.find('='))), field)) return true;
+  return false;
+}
+
+// A scheme without a device is kept as a draft; one naming a device must be plottable on it.
+bool checkedWithHost(PlotScheme& scheme, const std::vector<std::string>& assignments,
+                     const char* refused, const HostOnDemand& host, std::ostream& err) {
+  const std::string name = term(scheme.ProjectName);
+  if (scheme.PrinterName.empty() && scheme.PaperCanonicalName.empty()) {
+    fmt::print(err,
+               "velora: note: scheme {} names no plot device yet; set PrinterName and "
+               "PaperCanonicalName before plotting with it\n",
+               name);
+    return true;
+  }
+  Session* session = host ? host() : nullptr;
+  if (!session) {
+    fmt::print(err, "velora: scheme {} {}: its device cannot be checked without the host\n", name,
+               refused);
+    return false;
+  }
+  std::string problem =
+      fillPaperFromDevice(*session, scheme, assigns(assignments, u"PaperLocaleName"));
+  if (problem.empty()) return true;
+  fmt::print(err, "velora: scheme {} {}: {}\n", name, refused, problem);
+  return false;
+}
+
 bool save(VArray<PlotScheme>& schemes, const std::string& file, std::ostream& err) {
   SaveXmlFile(schemes, file);
   AnsiText description;
@@ -56,7 +88,8 @@ bool save(VArray<PlotScheme>& schemes, const std::string& file, std::ostream& er
 
 }  // namespace
 
-int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err) {
+int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err,
+               const HostOnDemand& host) {
   std::string file = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
   VArray<PlotScheme> schemes;
   ReadXmlFile(schemes, file);
@@ -81,6 +114,7 @@ int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err) {
     scheme.IsUse = kTrue;
     scheme.NumberOfCopies = 1;
     applyAssignments(scheme, job.assignments);
+    if (!checkedWithHost(scheme, job.assignments, "not added", host, err)) return 1;
     schemes.redimPreserve(schemes.isSized() ? schemes.ubound() + 1 : 0);
     schemes[schemes.ubound()] = scheme;
     return save(schemes, file, err) ? 0 : 1;
@@ -95,7 +129,13 @@ int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (job.action == "set") {
-    applyAssignments(schemes[index], job.assignments);
+    PlotScheme scheme = schemes[index];
+    applyAssignments(scheme, job.assignments);
+    bool deviceOrPaper =
+        assigns(job.assignments, u"PrinterName") || assigns(job.assignments, u"PaperCanonicalName");
+    if (deviceOrPaper && !checkedWithHost(scheme, job.assignments, "not changed", host, err))
+      return 1;
+    schemes[index] = scheme;
     return save(schemes, file, err) ? 0 : 1;
   }
   if (job.action == "remove") {
@@ -133,8 +173,13 @@ CommandRegistration schemesCommand() {
         addAction("set", "Change fields of a scheme", true, true);
         addAction("remove", "Remove a scheme (removing the last one removes the file)", true,
                   false);
-        return [job](Session&, std::ostream& out, std::ostream& err) {
-          return runSchemes(*job, out, err);
+        return [job](Session& session, std::ostream& out, std::ostream& err) {
+          std::optional<bool> opened;
+          HostOnDemand host = [&]() -> Session* {
+            if (!opened) opened = openSession(session);
+            return *opened ? &session : nullptr;
+          };
+          return runSchemes(*job, out, err, host);
         };
       },
       .needsHost = false,

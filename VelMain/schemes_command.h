@@ -2,11 +2,13 @@
 // ReadXmlFile and SaveXmlFile.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "VelMain/command_registry.h"
+#include "VelMain/session.h"
 
 namespace vel::app {
 
@@ -17,10 +19,18 @@ struct SchemesJob {
   std::vector<std::string> assignments;  // FIELD=VALUE (add, set)
 };
 
-// 0 done, 1 when the file cannot be read or written or the scheme is unknown or exists already.
-int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err);
+// The host, opened when first asked for; null when none can be had.
+using HostOnDemand = std::function<Session*()>;
 
-// Needs no host: it edits the scheme file only.
+// 0 done, 1 when the file cannot be read or written, the scheme is unknown or exists already, or
+// an added or changed scheme names a device or paper it cannot be plotted on. A scheme that is
+// added, or whose PrinterName or PaperCanonicalName is set, is checked with the host, which
+// gives its PaperWidth, PaperHeight and (when empty) PaperLocaleName; one that names no device
+// yet is kept with a note.
+int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err,
+               const HostOnDemand& host = {});
+
+// Opens the host only to check a scheme's device and paper: listing and showing need none.
 CommandRegistration schemesCommand();
 
 }  // namespace vel::app

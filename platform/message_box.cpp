@@ -80,9 +80,10 @@ int defaultAnswer(int style) {
 }
 
 int TerminalMessageBox::show(const MessageBoxRequest& request) {
-  std::string line = request.title.empty() ? toAnsi(request.prompt)
-                                           : toAnsi(request.title) + ": " + toAnsi(request.prompt);
-  std::cerr << line << '\n';
+  // As the box shows them: the title on a line of its own (it carries its own colon, "错误："),
+  // the text below it.
+  if (!request.title.empty()) std::cerr << toAnsi(request.title) << '\n';
+  std::cerr << toAnsi(request.prompt) << '\n';
   auto buttons = messageBoxButtons(request.style);
   std::size_t def = defaultButtonIndex(request.style);
   if (buttons.size() < 2 || !isatty(STDIN_FILENO)) return buttons[def].result;

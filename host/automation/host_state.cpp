@@ -63,8 +63,10 @@ EntityPtr findModelEntity(DocState& doc, Handle handle) {
 
 std::vector<Text> drawingWarnings(const std::shared_ptr<acad::AcadDocument>& document) {
   std::vector<Text> out;
-  if (DocRef doc = documentState(document))
+  if (DocRef doc = documentState(document)) {
     for (const std::string& w : doc->drawing.warnings) out.push_back(u16(w));
+    for (const std::string& w : doc->plotWarnings) out.push_back(u16(w));
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +60,10 @@ struct DocState {
   // The document's one Plot object keeps these between calls, as the host's does.
   int plotCopies = 1;
   bool plotQuiet = false;
+  // Entities that could not be drawn and were left out of plots, told once each (an entity in
+  // the windows of several frames is left out of each of their plots), in the order found.
+  std::vector<std::string> plotWarnings;
+  std::set<std::pair<Handle, Handle>> leftOutOfPlots;  // (entity, its model-space entity)
 
   void check() const;
   void changed() { ++revision; }

@@ -225,8 +225,18 @@ class PlotObj : public AcadPlot {
     request.file = file;
     request.copies = doc_->plotCopies;
     request.quiet = doc_->plotQuiet;
+    std::vector<SkippedEntity> skipped;
+    request.skipped = &skipped;
     plotDeviceCatalogue()->plot(request);
+    for (const SkippedEntity& s : skipped) tellLeftOut(s);
     return kTrue;
+  }
+
+  void tellLeftOut(const SkippedEntity& s) {
+    if (!doc_->leftOutOfPlots.insert({s.handle, s.topLevel}).second) return;
+    std::string what = "句柄为 " + formatHandle(s.handle) + " 的 " + s.type;
+    if (s.topLevel != s.handle) what += "（属于句柄为 " + formatHandle(s.topLevel) + " 的图元）";
+    doc_->plotWarnings.push_back("打印时略去了" + what + "：" + s.reason);
   }
 
   DocRef doc_;

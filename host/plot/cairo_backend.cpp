@@ -4,11 +4,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "vel/host.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {
@@ -27,6 +32,32 @@ cairo_font_face_t* cairoFace(void* ftFace) {
   auto& f = faces[ftFace];
   if (!f) f = cairo_ft_font_face_create_for_ft_face(static_cast<FT_Face>(ftFace), 0);
   return f;
+}
+
+// The font engine scales glyphs to at most 65535 device units to the em; beyond that it fails,
+// and the context with it. Half of that is far beyond any sheet.
+constexpr double kMaxEmDeviceUnits = 32768;
+// Segments of an arc drawn under a map that flattens it to a line.
+constexpr int kFlatArcSegments = 64;
+
+bool invertible(const cairo_matrix_t& m) {
+  double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+// The larger of the lengths a unit step along x or along y of the matrix becomes.
+double largestScale(const cairo_matrix_t& m) {
+  return std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
+}
+
+// Dashes cairo accepts: none negative or not finite, not all zero; others draw solid.
+bool validDashes(const std::vector<double>& dashes) {
+  bool someLength = false;
+  for (double d : dashes) {
+    if (!std::isfinite(d) || d < 0) return false;
+    someLength = someLength || d > 0;
+  }
+  return someLength;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -49,7 +80,8 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-CairoBackend::CairoBackend(cairo_t* cr, double unitsPerMm, double paperHeightMm) : cr_(cr) {
+CairoBackend::CairoBackend(cairo_t* cr, double unitsPerMm, double paperHeightMm)
+    : cr_(cr), unitsPerMm_(unitsPerMm) {
   cairo_scale(cr_, unitsPerMm, unitsPerMm);
   cairo_translate(cr_, 0, paperHeightMm);
   cairo_scale(cr_, 1, -1);
@@ -85,8 +117,8 @@ void CairoBackend::setPen(const PaperPen& pen) {
   flush();
   cairo_set_source_rgb(cr_, ((pen.rgb >> 16) & 0xFF) / 255.0, ((pen.rgb >> 8) & 0xFF) / 255.0,
                        (pen.rgb & 0xFF) / 255.0);
-  cairo_set_line_width(cr_, pen.widthMm);
-  if (pen.dashMm.empty())
+  cairo_set_line_width(cr_, std::isfinite(pen.widthMm) ? std::max(pen.widthMm, 0.0) : 0.0);
+  if (!validDashes(pen.dashMm))
     cairo_set_dash(cr_, nullptr, 0, 0);
   else
     cairo_set_dash(cr_, pen.dashMm.data(), static_cast<int>(pen.dashMm.size()), 0);
@@ -112,8 +144,23 @@ void CairoBackend::append(const PaperPath& path) {
         // The arc is built in its own plane, so that cairo flattens it as finely as its size on
         // the surface asks.
         const PathArc& a = path.arc(e);
-        cairo_save(cr_);
         cairo_matrix_t m = toCairo(a.toPaper);
+        if (!invertible(m)) {
+          // A block scaled to nothing in one direction: the arc lies on a line, and cairo takes
+          // no map that cannot be undone.
+          for (int k = 0; k <= kFlatArcSegments; ++k) {
+            double t = a.start + (a.end - a.start) * k / kFlatArcSegments;
+            double x = a.center.x + a.radius * std::cos(t), y = a.center.y + a.radius * std::sin(t);
+            cairo_matrix_transform_point(&m, &x, &y);
+            if (!std::isfinite(x) || !std::isfinite(y)) break;
+            if (k == 0 && !cairo_has_current_point(cr_))
+              cairo_move_to(cr_, x, y);
+            else
+              cairo_line_to(cr_, x, y);
+          }
+          break;
+        }
+        cairo_save(cr_);
         cairo_transform(cr_, &m);
         if (a.clockwise)
           cairo_arc_negative(cr_, a.center.x, a.center.y, a.radius, a.start, a.end);
@@ -183,10 +230,24 @@ void CairoBackend::fillPath(const PaperPath& path, const Fill& fill) {
 }
 
 void CairoBackend::drawGlyphs(const PaperGlyphs& run) {
+  cairo_matrix_t m = toCairo(run.toPaper);
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(cr_, &toDevice);
+  cairo_matrix_multiply(&toDevice, &m, &toDevice);
+  // A text without width or height shows nothing.
+  if (!invertible(toDevice)) return;
+  double capHeight = largestScale(toDevice);  // glyph space is in cap heights
+  double em = 0;                              // each glyph carries its own size in glyph space
+  for (const PlacedGlyph& g : run.glyphs)
+    if (g.face) em = std::max(em, g.em);
+  if (capHeight * em > kMaxEmDeviceUnits)
+    throw Failure(acad::herr::kInvalidInput,
+                  fromUtf8("文字在图纸上高约 " +
+                           std::to_string(std::llround(std::min(capHeight / unitsPerMm_, 1e15))) +
+                           " 毫米，超出字体能绘制的大小"));
   // Glyphs leave the gathered path alone, and setPen flushed it unless it has this colour, so
   // painting them before it changes nothing on the sheet.
   cairo_save(cr_);
-  cairo_matrix_t m = toCairo(run.toPaper);
   cairo_transform(cr_, &m);
   cairo_font_options_t* opts = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);

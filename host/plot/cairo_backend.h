@@ -1,5 +1,10 @@
 // The backend that paints through cairo, for every surface the plot devices write (PDF,
 // PostScript, PNG). The only place in the host that draws with cairo.
+//
+// A cairo context that fails once stays failed and paints nothing more, so what cairo or the font
+// engine would refuse never reaches it: glyphs larger than the font engine draws are refused
+// with a vel::Failure before anything is painted (the frontend leaves that entity out), and pens
+// and arcs that cairo would call invalid are drawn as the nearest thing it accepts.
 #pragma once
 
 #include <cairo.h>
@@ -32,6 +37,7 @@ class CairoBackend final : public RenderBackend {
   void flush();
 
   cairo_t* cr_;
+  double unitsPerMm_;
   // Strokes of one pen are gathered into one path and stroked together: a sheet's thousands of
   // lines then cost one stroke operation per pen instead of one each, which is most of the cost
   // of a PDF page. Anything painted another way flushes the gathered path first, so the order of

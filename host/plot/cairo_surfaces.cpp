@@ -20,11 +20,22 @@ namespace fs = std::filesystem;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kMaxPixels = 30000;  // per side of a raster plot
 
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
 void checkSurface(cairo_surface_t* surface, const fs::path& path) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     throw Failure(err::kPathFileAccess,
                   fromUtf8("无法写入打印文件 " + path.string() + "：" +
                            cairo_status_to_string(cairo_surface_status(surface))));
+}
+
+// A context that failed paints nothing from its failure on: that sheet is not what was asked for,
+// so it is not passed off as a plot.
+void checkPainting(cairo_t* cr, const fs::path& path) {
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    throw Failure(err::kPathFileAccess, fromUtf8("绘制打印文件 " + path.string() + " 时出错：" +
+                                                 cairo_status_to_string(cairo_status(cr))));
 }
 
 }  // namespace
@@ -33,22 +44,26 @@ void writeVectorPlot(const fs::path& path, VectorFormat format, double widthMm, 
                      int copies, const PageDrawing& draw) {
   bool postscript = format == VectorFormat::PostScript;
   double w = widthMm * kPointsPerMm, h = heightMm * kPointsPerMm;
-  cairo_surface_t* surface = postscript ? cairo_ps_surface_create(path.c_str(), w, h)
-                                        : cairo_pdf_surface_create(path.c_str(), w, h);
-  checkSurface(surface, path);
-  if (!postscript) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Velora");
-  cairo_t* cr = cairo_create(surface);
-  for (int c = 0; c < copies; ++c) {
-    cairo_save(cr);
-    CairoBackend backend(cr, kPointsPerMm, heightMm);
-    draw(backend);
-    cairo_restore(cr);
-    cairo_show_page(cr);
+  SurfacePtr surface(postscript ? cairo_ps_surface_create(path.c_str(), w, h)
+                                : cairo_pdf_surface_create(path.c_str(), w, h),
+                     cairo_surface_destroy);
+  checkSurface(surface.get(), path);
+  if (!postscript)
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Velora");
+  {
+    ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
+    for (int c = 0; c < copies; ++c) {
+      cairo_save(cr.get());
+      CairoBackend backend(cr.get(), kPointsPerMm, heightMm);
+      draw(backend);
+      cairo_restore(cr.get());
+      cairo_show_page(cr.get());
+      checkPainting(cr.get(), path);
+    }
   }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  checkSurface(surface, path);
-  cairo_surface_destroy(surface);
+  cairo_surface_finish(surface.get());
+  checkSurface(surface.get(), path);
+  surface.reset();
   if (postscript) finishPostScriptPlot(path, w, h);
 }
 
@@ -58,17 +73,18 @@ void writeRasterPlot(const fs::path& path, double widthMm, double heightMm, doub
   double w = std::ceil(widthMm * pxPerMm), h = std::ceil(heightMm * pxPerMm);
   if (w > kMaxPixels || h > kMaxPixels)
     throw Failure(acad::herr::kInvalidInput, u"图纸在此分辨率下过大，无法生成图像");
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
-  checkSurface(surface, path);
-  cairo_t* cr = cairo_create(surface);
-  CairoBackend backend(cr, pxPerMm, heightMm);
-  backend.paintPaperWhite();
-  draw(backend);
-  cairo_destroy(cr);
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(surface,
-                                                                     cairo_surface_destroy);
-  writePlotPng(surface, path);
+  SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h)),
+      cairo_surface_destroy);
+  checkSurface(surface.get(), path);
+  {
+    ContextPtr cr(cairo_create(surface.get()), cairo_destroy);
+    CairoBackend backend(cr.get(), pxPerMm, heightMm);
+    backend.paintPaperWhite();
+    draw(backend);
+    checkPainting(cr.get(), path);
+  }
+  writePlotPng(surface.get(), path);
 }
 
 }  // namespace vel::host

@@ -205,8 +205,12 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     } catch (const Failure& f) {
       cannotWritePlot(path, f);
     }
+    bool firstCopy = true;
     auto draw = [&](RenderBackend& backend) {
-      renderEntities(backend, *r.drawing, entities, settings);
+      std::vector<SkippedEntity> skipped = renderEntities(backend, *r.drawing, entities, settings);
+      if (r.skipped && firstCopy)
+        r.skipped->insert(r.skipped->end(), skipped.begin(), skipped.end());
+      firstCopy = false;
     };
     switch (kind) {
       case Output::Pdf:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/drawing/drawing.h"
+#include "host/plot/render_frontend.h"
 #include "vel/automation.h"
 
 namespace vel::host {
@@ -30,6 +31,9 @@ struct PlotRequest {
   std::optional<Text> file;           // PlotToFile's path
   int copies = 1;
   bool quiet = false;
+  // Where the entities left out of the sheet are told (when given): each one that could not be
+  // drawn, once per plot.
+  std::vector<SkippedEntity>* skipped = nullptr;
 };
 
 class PlotDeviceCatalogue {

@@ -33,8 +33,11 @@ class Frontend {
   void top(const Entity& e) {
     Inherited root;
     root.toWorld = Affine{};
+    top_ = &e;
     entity(e, root, 0);
   }
+
+  std::vector<SkippedEntity> skipped() { return std::move(skipped_); }
 
  private:
   // Sets the entity's pen; false when the entity is not to be plotted.
@@ -59,9 +62,23 @@ class Frontend {
 
   // ---- entities -------------------------------------------------------------------------
 
+  // One entity that cannot be drawn (a text too large for the font engine, a block too big for
+  // memory) is left out; the frame it is part of is still plotted.
   void entity(const Entity& e, const Inherited& in, int depth) {
     if (e.invisible) return;
-    std::visit([&](const auto& data) { shape(e, data, in, depth); }, e.data);
+    try {
+      std::visit([&](const auto& data) { shape(e, data, in, depth); }, e.data);
+    } catch (const Failure& f) {
+      skip(e, toUtf8(f.description()));
+    } catch (const std::exception& x) {
+      skip(e, x.what());
+    }
+  }
+
+  void skip(const Entity& e, std::string reason) {
+    std::string type = e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type;
+    skipped_.push_back(
+        {e.handle, std::move(type), top_ ? top_->handle : e.handle, std::move(reason)});
   }
 
   void shape(const Entity& e, const Line& l, const Inherited& in, int) {
@@ -344,16 +361,20 @@ class Frontend {
   PenResolver pens_;
   PaperPath path_;
   FillRule fillRule_ = FillRule::NonZero;
+  const Entity* top_ = nullptr;
+  std::vector<SkippedEntity> skipped_;
 };
 
 }  // namespace
 
-void renderEntities(RenderBackend& backend, const Drawing& drawing,
-                    const std::vector<const Entity*>& entities, const RenderSettings& settings) {
+std::vector<SkippedEntity> renderEntities(RenderBackend& backend, const Drawing& drawing,
+                                          const std::vector<const Entity*>& entities,
+                                          const RenderSettings& settings) {
   backend.beginPlot(settings.clipOnPaper);
   Frontend frontend(backend, drawing, settings);
   for (const Entity* e : entities) frontend.top(*e);
   backend.endPlot();
+  return frontend.skipped();
 }
 
 }  // namespace vel::host

@@ -19,8 +19,11 @@ VEL_API void registerAutomationClass();
 VEL_API void setInputSource(std::shared_ptr<InputSource> source);
 VEL_API std::shared_ptr<InputSource> inputSource();
 
-// What the host repaired while reading the document's drawing (a stale handle seed, ...), one
-// sentence each; empty for a drawing it made itself, or for a document that is not the host's.
+// What the host repaired while reading the document's drawing (a stale handle seed, ...), then
+// the entities it left out of plots because they could not be drawn (naming each by its handle,
+// with the reason), one sentence each, in the order they arose; empty for a drawing it made
+// itself and never plotted, or for a document that is not the host's. Still answered after the
+// document is closed.
 VEL_API std::vector<Text> drawingWarnings(const std::shared_ptr<acad::AcadDocument>& document);
 
 }  // namespace vel::host

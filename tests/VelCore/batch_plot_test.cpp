@@ -425,6 +425,10 @@ TEST_F(BatchPlotTest, WithoutTheConverterThePrinterHelperIsStartedAndItsFailureS
   ::setenv("PATH", dir.c_str(), 1);
   EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1"}))), kFalse);
   ASSERT_EQ(boxes->shown().size(), 1u);
+  // Not a bare "file not found", which would seem to be about the drawing.
+  std::string message = toUtf8(boxes->shown()[0].prompt);
+  EXPECT_NE(message.find("Plan-001.pdf"), std::string::npos) << message;
+  EXPECT_NE(message.find("无法启动 VelSaver：文件未找到"), std::string::npos) << message;
   EXPECT_EQ(openDocuments(), 0);
   EXPECT_TRUE(batchTemporaries().empty());
 }

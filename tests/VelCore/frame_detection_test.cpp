@@ -124,6 +124,26 @@ TEST_F(FrameDetectionTest, SelectionTrimsNamesAndTheModelSpaceWalkDoesNot) {
   EXPECT_EQ(fallback[1]->Handle(), h[1]);
 }
 
+// A frame inserted from a dynamic block references an anonymous block, which names the frame
+// block only through its record's extended data: it is found by that effective name, beside the
+// frames found by name, and nothing of the search stays behind.
+TEST_F(FrameDetectionTest, FramesOfDynamicBlocksAreFoundByTheirEffectiveName) {
+  ASSERT_EQ(
+      OpenAcadDoc(app, doc, std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/dynamic_frame.dxf"),
+      kTrue);
+  Text named = doc->ModelSpace()->InsertBlock({500, 0, 0}, u"A3b", 1, 1, 1, 0)->Handle();
+  VArray<EntityRef> frames;
+  ASSERT_EQ(detect(frames, {scheme(u"A3", u"A3a; A3b", true)}), 2);
+  auto dynamic = acad::as<acad::AcadBlockReference>(frames[1]);
+  EXPECT_EQ(dynamic->Name().substr(0, 2), u"*U");
+  EXPECT_EQ(dynamic->EffectiveName(), u"A3b");
+  EXPECT_EQ(frames[2]->Handle(), named);
+  EXPECT_EQ(doc->SelectionSets()->Count(), 0);
+
+  VArray<EntityRef> none;
+  EXPECT_EQ(detect(none, {scheme(u"A4", u"A4a", true)}), 0);
+}
+
 TEST_F(FrameDetectionTest, BadArrangementTextStillListsEveryFrameFound) {
   auto h = place({{u"A4a", 120, 0}, {u"A4a", 0, 0}});
   for (const char* text : {"0;0", "0;0;x", "0;0;5"}) {

@@ -29,6 +29,18 @@ TEST_F(DeviceCommandsTest, AnswersAndErrors) {
       {app::DeviceQuery::Papers, "Adobe PDF", "", 0, "Letter", ""},
       {app::DeviceQuery::PaperSize, "Adobe PDF", "A4", 0,
        "209.973327636719 x 297.031829833984 mm\n", ""},
+      // The sheets of Chinese drawings: A1 and A0 both ways, the lengthened sizes of GB/T 14689.
+      {app::DeviceQuery::Papers, "Adobe PDF", "", 0,
+       "ISO_full_bleed_A1_(594.00_x_841.00_MM)       ISO full bleed A1 (594.00 x 841.00 毫米)\n",
+       ""},
+      {app::DeviceQuery::PaperSize, "Adobe PDF", "ISO_full_bleed_A0_(1189.00_x_841.00_MM)", 0,
+       "1189 x 841 mm\n", ""},
+      {app::DeviceQuery::PaperSize, "Adobe PDF", "GB_A4x9_(297.00_x_1892.00_MM)", 0,
+       "297 x 1892 mm\n", ""},
+      {app::DeviceQuery::PaperSize, "Adobe PDF", "GB_A0x3_(2523.00_x_1189.00_MM)", 0,
+       "2523 x 1189 mm\n", ""},
+      {app::DeviceQuery::PaperSize, "Adobe PDF", "ANSI_full_bleed_D_(34.00_x_22.00_Inches)", 0,
+       "863.6 x 558.8 mm\n", ""},
       {app::DeviceQuery::Papers, "Plotter 9", "", 1, "", "no plot device named \"Plotter 9\""},
       {app::DeviceQuery::PaperSize, "Adobe PDF", "B5", 1, "", "has no paper \"B5\""},
   };

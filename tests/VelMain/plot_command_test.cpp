@@ -52,7 +52,8 @@ TEST_F(PlotCommandTest, SamplesBecomeOnePdfEachWithEveryFrame) {
   job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf",
                   std::string(VEL_SOURCE_DIR) + "/examples/frames_r2000_gbk.dxf"};
   ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
-  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 24);
+  // The UTF-8 sample's 24 frames and the one inserted from a dynamic block.
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 25);
   EXPECT_EQ(pageCount(dir / "out" / "frames_r2000_gbk.pdf"), 24);
   EXPECT_NE(out.str().find("2 of 2 drawings plotted"), std::string::npos) << out.str();
 }
@@ -98,7 +99,7 @@ TEST_F(PlotCommandTest, AnEmptyPdfPrinterNameMergesEveryFrame) {
   job.pdfPrinter = "";
   job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf"};
   ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
-  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 24);
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 25);
   for (const auto& entry : fs::directory_iterator(dir / "tmp"))
     EXPECT_FALSE(entry.path().filename().string().starts_with("bpTmp")) << entry.path();
 }
@@ -121,10 +122,12 @@ TEST_F(PlotCommandTest, FramesWhosePdfWasNotMadeFailTheRunAndAreNamed) {
   EXPECT_NE(out.str().find("0 of 1 drawing plotted"), std::string::npos) << out.str();
   ASSERT_EQ(boxes->shown().size(), 1u);
   std::string message = toUtf8(boxes->shown()[0].prompt);
-  EXPECT_NE(message.find("第 1 张图框（A4a）"), std::string::npos) << message;
-  EXPECT_NE(message.find("第 2 张图框（A4b）"), std::string::npos) << message;
-  EXPECT_EQ(message.find("第 3 张"), std::string::npos) << message;
-  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 12);
+  // The sheet order starts with the frame inserted from a dynamic block, an A3 one.
+  EXPECT_NE(message.find("第 2 张图框（A4a）"), std::string::npos) << message;
+  EXPECT_NE(message.find("第 3 张图框（A4b）"), std::string::npos) << message;
+  EXPECT_EQ(message.find("第 1 张"), std::string::npos) << message;
+  EXPECT_EQ(message.find("第 4 张"), std::string::npos) << message;
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 13);
 }
 
 // A sheet reads as the drawing has it: its title block in the lower right corner, the drawing
@@ -159,13 +162,13 @@ TEST_F(PlotCommandTest, MergedPdfsShowEverySheetUpright) {
        1,
        false,
        false,
-       48},
+       49},
       {"samples, auto-rotated",
        {samples + "frames_r2018_utf8.dxf", samples + "frames_r2000_gbk.dxf"},
        1,
        true,
        false,
-       48},
+       49},
       {"A3 and A4 both ways", {mixed}, 1, false, false, 5},
       {"A3 and A4 both ways, auto-rotated", {mixed}, 1, true, false, 5},
       {"A3 and A4 both ways, auto-rotated and upside down", {mixed}, 1, true, true, 5},
@@ -184,8 +187,12 @@ TEST_F(PlotCommandTest, MergedPdfsShowEverySheetUpright) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".pdf") continue;
-      for (int page = 1; page <= pageCount(entry.path()); ++page, ++pages)
+      for (int page = 1; page <= pageCount(entry.path()); ++page, ++pages) {
+        // The UTF-8 sample's frame inserted from a dynamic block is turned, but its drawing
+        // number was placed unturned: that sheet has no one way up.
+        if (pageText(entry.path(), page).find("D-01") != std::string::npos) continue;
         expectUpright(entry.path(), page);
+      }
     }
     EXPECT_EQ(pages, c.pages);
   }
@@ -199,6 +206,72 @@ TEST_F(PlotCommandTest, ADrawingThatFailsMakesTheRunFailButTheOthersArePlotted) 
   EXPECT_NE(err.str().find("cannot open"), std::string::npos) << err.str();
   EXPECT_TRUE(fs::exists(dir / "out" / "frames_r2018_utf8-024.pdf"));
   EXPECT_NE(out.str().find("1 of 2 drawings plotted"), std::string::npos) << out.str();
+}
+
+// An attribute too high for any sheet, in the left frame and lying over the right one: both
+// frames are plotted whole but for it, the run succeeds, and the attribute is told by its handle.
+TEST_F(PlotCommandTest, AnEntityThatCannotBeDrawnCostsNeitherItsFramesNorTheDrawing) {
+  const std::string drawing =
+      std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/oversized_attribute.dxf";
+  std::string big;
+  {
+    core::DocRef doc;
+    ASSERT_EQ(OpenAcadDoc(session.app, doc, drawing), kTrue);
+    auto space = doc->ModelSpace();
+    for (Long i = 0; i < space->Count(); ++i)
+      if (auto ref = std::dynamic_pointer_cast<acad::AcadBlockReference>(space->Item(i)))
+        for (const auto& a : ref->GetAttributes())
+          if (a->TagString() == u"BIG") big = toUtf8(a->Handle());
+    doc->Close(kFalse);
+  }
+  ASSERT_FALSE(big.empty());
+  job.drawings = {drawing};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_TRUE(boxes->shown().empty());
+  std::string sheets;
+  for (const char* pdf : {"oversized_attribute-001.pdf", "oversized_attribute-002.pdf"}) {
+    ASSERT_EQ(pageCount(dir / "out" / pdf), 1) << pdf;
+    sheets += pageText(dir / "out" / pdf, 1);
+  }
+  for (const char* text : {"LEFT SHEET", "S-01", "RIGHT SHEET", "S-02"})
+    EXPECT_NE(sheets.find(text), std::string::npos) << text << " in " << sheets;
+  std::string told = "velora: " + drawing + ": warning: 打印时略去了句柄为 " + big + " 的 ATTRIB";
+  EXPECT_NE(err.str().find(told), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find(told), err.str().rfind(told)) << "told once: " << err.str();
+}
+
+// A drawing in which no frame of a scheme in use occurs has nothing plotted: it says so, it is not
+// counted as plotted, and the drawings around it are.
+TEST_F(PlotCommandTest, ADrawingWithoutFramesIsNotCountedAsPlotted) {
+  job.pdfMode = 1;
+  const std::string noFrames = write("NoFrames.dxf", titleBlockDxf());
+  job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf", noFrames,
+                  std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/mixed_sheets.dxf"};
+  EXPECT_EQ(app::runPlot(session, job, out, err), 1);
+  EXPECT_NE(err.str().find("velora: no frames: none of the blocks A3a, A3b, A4a, A4b occurs in " +
+                           noFrames + "\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find("2 of 3 drawings plotted"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find(noFrames + ": plotted"), std::string::npos) << out.str();
+  EXPECT_EQ(pageCount(dir / "out" / "frames_r2018_utf8.pdf"), 25);
+  EXPECT_EQ(pageCount(dir / "out" / "mixed_sheets.pdf"), 5);
+  EXPECT_FALSE(fs::exists(dir / "out" / "NoFrames.pdf"));
+  EXPECT_TRUE(boxes->shown().empty());
+}
+
+// A frame inserted from a dynamic block is found and plotted with the scheme of the block it was
+// made from.
+TEST_F(PlotCommandTest, AFrameOfADynamicBlockIsPlotted) {
+  job.drawings = {std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/dynamic_frame.dxf"};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  fs::path pdf = dir / "out" / "dynamic_frame-001.pdf";
+  ASSERT_EQ(pageCount(pdf), 1);
+  std::string text = pageText(pdf, 1);
+  EXPECT_NE(text.find("DYNAMIC SHEET"), std::string::npos) << text;
+  EXPECT_NE(text.find("D-01"), std::string::npos) << text;
+  // On the A3 scheme's paper, as the PDF printer reports it.
+  EXPECT_NE(runCommand("pdfinfo " + quoted(pdf)).find("842 x 1191 pts"), std::string::npos);
 }
 
 TEST_F(PlotCommandTest, FilePathPutsTheOutputsBesideEachDrawing) {

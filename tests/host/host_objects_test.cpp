@@ -356,10 +356,13 @@ TEST_F(Host, LayoutSettingsWithTheShippedDevices) {
   double w = -1, h = -1;
   EXPECT_EQ(failureOf([&] { layout->GetPaperSize(w, h); }).number(), herr::kNotAvailable);
 
-  // The PDF printer reports the sizes the shipped schemes store.
+  // The PDF printer reports the sizes the shipped schemes store, under its first four names.
   layout->SetConfigName(u"adobe pdf");
   EXPECT_EQ(layout->ConfigName(), u"Adobe PDF");
-  EXPECT_EQ(layout->GetCanonicalMediaNames(), (std::vector<Text>{u"A4", u"A3", u"A2", u"Letter"}));
+  std::vector<Text> papers = layout->GetCanonicalMediaNames();
+  ASSERT_GE(papers.size(), 4u);
+  EXPECT_EQ(std::vector<Text>(papers.begin(), papers.begin() + 4),
+            (std::vector<Text>{u"A4", u"A3", u"A2", u"Letter"}));
   layout->SetCanonicalMediaName(u"A3");
   layout->GetPaperSize(w, h);
   EXPECT_DOUBLE_EQ(w, 297.031829833984);

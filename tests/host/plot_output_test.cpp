@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf_tools.h"
 #include "scratch_folder.h"
@@ -341,6 +342,61 @@ TEST_F(PlotOutput, HatchesPrintTheirOwnPatternsInAPdf) {
   std::uint32_t right = pixelAt(png, dpi, 218 / 2.0, 145 / 2.0);
   EXPECT_GT(left >> 16, (left & 0xFF) + 100) << std::hex << left;
   EXPECT_GT(right & 0xFF, (right >> 16) + 100) << std::hex << right;
+}
+
+// An attribute far too high for any sheet (real drawings carry such) lies in the window of the
+// frame beside its own: that frame's sheet is still made, on every kind of device, without the
+// attribute, and the drawing tells it once, by its handle, however often it is left out.
+TEST_F(PlotOutput, AnEntityThatCannotBeDrawnIsLeftOutOfTheSheetAndTold) {
+  auto doc = open(fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/oversized_attribute.dxf");
+  Text big, frame;
+  auto space = doc->ModelSpace();
+  for (Long i = 0; i < space->Count(); ++i)
+    if (auto ref = std::dynamic_pointer_cast<AcadBlockReference>(space->Item(i)))
+      for (const auto& a : ref->GetAttributes())
+        if (a->TagString() == u"BIG") big = a->Handle(), frame = ref->Handle();
+  ASSERT_FALSE(big.empty());
+  struct Case {
+    const char* what;
+    Text device, paper;
+    const char* file;
+  } cases[] = {
+      {"PDF", u"Velora PDF", u"ISO_full_bleed_A3_(420.00_x_297.00_MM)", "right.pdf"},
+      {"PNG", u"Velora PNG", u"ISO_full_bleed_A3_(420.00_x_297.00_MM)", "right.png"},
+      {"the PDF printer's PostScript", u"Adobe PDF", u"A3", "right.plt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Setup s;
+    s.device = c.device;
+    s.paper = c.paper;
+    s.window[0] = 520, s.window[1] = 0, s.window[2] = 940, s.window[3] = 297;
+    configure(*doc, s);
+    fs::path out = folder / c.file;
+    ASSERT_EQ(doc->Plot()->PlotToFile(fromUtf8(out.string())), kTrue);
+    if (out.extension() == ".png") {
+      // The frame's border from edge to edge: the sheet is all there.
+      Ink ink = inkOf(out, 200);
+      EXPECT_LT(ink.left, 5);
+      EXPECT_GT(ink.right, 415);
+      continue;
+    }
+    fs::path pdf = out;
+    if (out.extension() == ".plt") {
+      pdf = folder / "right-distilled.pdf";
+      runCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + quoted(pdf) +
+                 " " + quoted(out) + " 2>&1");
+    }
+    std::string text = runCommand("pdftotext " + quoted(pdf) + " -");
+    EXPECT_NE(text.find("RIGHT SHEET"), std::string::npos) << text;
+    EXPECT_NE(text.find("S-02"), std::string::npos) << text;
+  }
+  std::vector<Text> warnings = drawingWarnings(doc);
+  ASSERT_EQ(warnings.size(), 1u);
+  std::string told = toUtf8(warnings[0]);
+  EXPECT_NE(told.find("句柄为 " + toUtf8(big) + " 的 ATTRIB"), std::string::npos) << told;
+  EXPECT_NE(told.find("句柄为 " + toUtf8(frame) + " 的图元"), std::string::npos) << told;
+  EXPECT_NE(told.find("超出字体能绘制的大小"), std::string::npos) << told;
 }
 
 TEST_F(PlotOutput, FailuresNameWhatIsWrongAndLeaveNoFile) {

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/plot/plot_style_table.h"
@@ -305,6 +306,60 @@ TEST(RenderFrontend, PlotStyleTableDecidesThePen) {
     EXPECT_EQ(p.pen.rgb, c.rgb);
     EXPECT_NEAR(p.pen.widthMm, c.widthMm, kTol);
   }
+}
+
+// Refuses the glyphs of the text "BAD", as the cairo backend refuses glyphs too large to draw,
+// and records everything else.
+class RefusingBackend final : public RenderBackend {
+ public:
+  void beginPlot(const Box3& clip) override { out.beginPlot(clip); }
+  void endPlot() override { out.endPlot(); }
+  void setPen(const PaperPen& pen) override { out.setPen(pen); }
+  void strokePath(const PaperPath& path) override { out.strokePath(path); }
+  void strokeBand(const PaperPath& path, double widthMm) override { out.strokeBand(path, widthMm); }
+  void fillPath(const PaperPath& path, const Fill& fill) override { out.fillPath(path, fill); }
+  void drawGlyphs(const PaperGlyphs& glyphs) override {
+    std::u32string text;
+    for (const PlacedGlyph& g : glyphs.glyphs) text += g.codePoint;
+    if (text == U"BAD") throw Failure(5, u"太大");
+    out.drawGlyphs(glyphs);
+  }
+  RecordingBackend out;
+};
+
+// An entity that cannot be drawn, at the top or inside a block reference, is left out and told
+// with its reference; its neighbours in the block and the entities after it are drawn.
+TEST(RenderFrontend, AnEntityThatCannotBeDrawnIsLeftOutAndTold) {
+  Sheet s;
+  BlockPtr block = addBlock(s.d, "FRAME");
+  SingleText bad;
+  bad.text = "BAD";
+  EntityPtr inBlock = add(s.d, block, bad);
+  add(s.d, block, Line{{0, 0, 0}, {10, 0, 0}});
+  EntityPtr top = add(s.d, s.ms, bad);
+  EntityPtr ref = s.insert(s.ms, "FRAME");
+  EntityPtr attribute = entity(static_cast<Attrib>(attdef("NO", "BAD", {0, 5, 0})));
+  attribute->handle = allocateHandle(s.d);
+  std::get<Insert>(ref->data).attributes.push_back(attribute);
+  SingleText good;
+  good.text = "GOOD";
+  add(s.d, s.ms, good);
+
+  std::vector<const Entity*> entities;
+  for (const auto& e : s.ms->entities) entities.push_back(e.get());
+  RefusingBackend backend;
+  std::vector<SkippedEntity> skipped = renderEntities(backend, s.d, entities, s.settings);
+
+  ASSERT_EQ(skipped.size(), 3u);
+  auto told = [](const SkippedEntity& x) { return std::tuple(x.handle, x.type, x.topLevel); };
+  EXPECT_EQ(told(skipped[0]), std::tuple(top->handle, std::string("TEXT"), top->handle));
+  EXPECT_EQ(told(skipped[1]), std::tuple(inBlock->handle, std::string("TEXT"), ref->handle));
+  EXPECT_EQ(told(skipped[2]), std::tuple(attribute->handle, std::string("ATTRIB"), ref->handle));
+  EXPECT_EQ(skipped[0].reason, "太大");
+  EXPECT_EQ(backend.out.plots, 1);
+  std::vector<Kind> painted;
+  for (const RecordedPaint& p : backend.out.painted) painted.push_back(p.kind);
+  EXPECT_EQ(painted, (std::vector<Kind>{Kind::Stroke, Kind::Glyphs}));  // the block's line, GOOD
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(MessageBox, TerminalBackendIsTheDefaultAndNeverWaitsWithoutATerminal) {
   int answer = messageBox(u"图纸已打印", mb::kYesNoCancel | mb::kDefaultButton2, u"提示信息：");
   std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(answer, mb::kNo);
-  EXPECT_NE(printed.find("提示信息：: 图纸已打印"), std::string::npos) << printed;
+  EXPECT_EQ(printed.rfind("提示信息：\n图纸已打印\n", 0), 0u) << printed;
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ class VEL_API MessageBoxBackend {
   virtual int show(const MessageBoxRequest& request) = 0;
 };
 
-// Prints title and prompt to stderr. On a terminal it asks for the answer of a Yes/No or
-// OK/Cancel box; otherwise it takes the default button (the first) without waiting.
+// Prints the title on a line of its own, then the prompt, to stderr. On a terminal it asks for
+// the answer of a Yes/No or OK/Cancel box; otherwise it takes the default button (the first)
+// without waiting.
 class VEL_API TerminalMessageBox : public MessageBoxBackend {
  public:
   int show(const MessageBoxRequest& request) override;
