@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "VelCore/drafting_rules.h"
 #include "kernel_fixture.h"
 
 namespace vel::testing {
@@ -345,6 +346,45 @@ TEST_F(DraftingTest, DynamicBlocksCountUnderTheirEffectiveName) {
         t && t->InsertionPoint()[1] < -4000)
       texts.push_back(t->TextString());
   EXPECT_EQ(texts, (std::vector<Text>{u"A3b", u"2"}));
+}
+
+}  // namespace
+}  // namespace vel::testing
+
+namespace vel::testing {
+namespace {
+
+TEST_F(DraftingTest, EveryToolOnADocumentNeverSetFailsUnderItsPolicy) {
+  DocRef none;
+  AlignEnt(none, toAnsi(u"左对齐"), 0, 0, kFalse, kTrue);
+  EXPECT_EQ(lastError(), err::kObjectNotSet);
+  Average(none, 1);
+  EXPECT_EQ(lastError(), err::kSubscript);
+  Sort(none, "", kTrue, kTrue, 1, kTrue, kTrue);
+  EXPECT_EQ(lastError(), 0);
+  Integer rowHeight = 8;
+  Single textHeight = 3.5f;
+  AnsiText rule;
+  GetBlockQuantity(none, "Name", "40", rowHeight, textHeight, rule);
+  EXPECT_EQ(lastError(), 0);
+  std::string profile = write("p.ini", "[Attribute]\nmarks=A\n");
+  FrameTidy(none, profile, "", "", "", 3, kTrue, kTrue, kTrue);
+  EXPECT_EQ(lastError(), err::kSubscript);
+}
+
+// The profile's numbers as the runtime's Val reads them, and the table's widths as CInt does.
+TEST(DraftingRules, NumbersReadAsTheRuntimeReadsThem) {
+  const std::pair<const char16_t*, double> leading[] = {
+      {u"3.5", 3.5}, {u" 2e1x", 20}, {u"0.85abc", 0.85}, {u"abc", 0},   {u"", 0},
+      {u"-1", -1},   {u".", 0},      {u"inf", 0},        {u"1e999", 0},
+  };
+  for (const auto& [text, value] : leading) EXPECT_EQ(core::leadingNumber(text), value);
+  EXPECT_EQ(core::wholeNumber(u" 40 "), 40);
+  EXPECT_EQ(core::wholeNumber(u"2.5"), 2);  // half to even
+  EXPECT_EQ(core::wholeNumber(u"3.5"), 4);
+  for (const char16_t* bad : {u"", u"x", u"0x10", u"1,5"})
+    EXPECT_THROW(core::wholeNumber(bad), Failure) << toUtf8(bad);
+  EXPECT_THROW(core::wholeNumber(u"40000"), Failure);
 }
 
 }  // namespace
