@@ -1,11 +1,18 @@
-// Host attachment, documents, interactive input and selection.
+// Host attachment, documents, interactive input and selection, and the drafting tools built on
+// them.
+#include <map>
 #include <optional>
 
+#include "VelCore/drafting_rules.h"
 #include "VelCore/failure_policy.h"
+#include "VelCore/frame_rules.h"
+#include "VelCore/kernel_internal.h"
 #include "vel/platform/desktop_windows.h"
+#include "vel/platform/library_binding.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
+#include "vel/velaid.h"
 #include "vel/velcore.h"
 
 using namespace vel;
@@ -256,6 +263,351 @@ VEL_EXPORT VBool GetBlockAttribList(DocRef& doc, ListBoxRef& sink) {
       }
       messageBox(reference ? u"不是属性块,请重选！" : u"不是块，请重选！", mb::kOkOnly,
                  u"提示消息");
+    }
+  });
+}
+
+// --- Drafting tools -----------------------------------------------------------------------------
+
+namespace {
+
+const Text kTypeMismatchText = u"类型不匹配";
+
+// The working selection through the exported entry point, as the tools are built on it.
+SelectionSetRef selectionFor(DocRef& doc, VBool newSet, const std::vector<Integer>& codes,
+                             std::vector<Variant> values, VBool selectAll = kFalse) {
+  SelectionSetRef set;
+  Variant types = codes.empty() ? Variant() : Variant::fromIntegers(codes);
+  Variant filterValues = values.empty() ? Variant() : Variant(VariantArray(0, std::move(values)));
+  CreateSelectionSet(doc, set, newSet, types, filterValues, selectAll);
+  return set;
+}
+
+Long countOf(const SelectionSetRef& set) {
+  Long count = 0;
+  skipOnFailure([&] { count = objectOf(set).Count(); });
+  return count;
+}
+
+std::optional<Point3> askPoint(DocRef& doc, const Text& prompt) {
+  Variant answer = GetPoint(doc, toAnsi(prompt));
+  if (answer.isEmpty()) return std::nullopt;
+  return answer.toPoint();
+}
+
+// The content of a single-line or multi-line text; other entities have none.
+std::optional<Text> textOf(const EntityRef& entity, const Text& objectName) {
+  if (objectName == u"AcDbText") return acad::as<acad::AcadText>(entity)->TextString();
+  if (objectName == u"AcDbMText") return acad::as<acad::AcadMText>(entity)->TextString();
+  return std::nullopt;
+}
+
+void setTextOf(const EntityRef& entity, const Text& objectName, const Text& text) {
+  if (objectName == u"AcDbMText")
+    acad::as<acad::AcadMText>(entity)->SetTextString(text);
+  else
+    acad::as<acad::AcadText>(entity)->SetTextString(text);
+}
+
+}  // namespace
+
+VEL_EXPORT void AlignEnt(DocRef& doc, AnsiText modeText, double offsetX, double offsetY,
+                         VBool useOffset, VBool singlePoint) {
+  trapExport([&] {
+    // A mode the tool does not know would move every entity to a meaningless place: refuse it
+    // before anything is asked or moved.
+    std::optional<AlignMode> mode = parseAlignMode(fromAnsi(modeText));
+    if (!mode) {
+      messageBox(u"参数输入错误！", mb::kOkOnly | mb::kCritical, u"错误：");
+      return;
+    }
+    double dx = useOffset != kFalse ? offsetX : 0, dy = useOffset != kFalse ? offsetY : 0;
+    SelectionSetRef set = selectionFor(doc, kFalse, {}, {});
+    Long count = objectOf(set).Count();
+    if (count == 0) return;
+
+    std::optional<Point3> p;
+    if (isCentreMode(*mode) && singlePoint == kFalse) {
+      p = askPoint(doc, u"请选择第一端点：");
+      std::optional<Point3> second = askPoint(doc, u"请选择第二端点：");
+      if (p && second) p = midpoint(*p, *second);
+    } else {
+      p = askPoint(doc, u"请选择对齐点：");
+    }
+    for (Long i = 0; i < count && p; ++i) {
+      // An entity whose box cannot be read is left where it is, never moved by another's box.
+      skipOnFailure([&] {
+        EntityRef entity = objectOf(set).Item(i);
+        Point3 lo{}, hi{};
+        objectOf(entity).GetBoundingBox(lo, hi);
+        entity->Move(alignBasePoint(*mode, lo, hi, *p, dx, dy), *p);
+      });
+    }
+    skipOnFailure([&] { objectOf(set).Clear(); });
+  });
+}
+
+VEL_EXPORT void Average(DocRef& doc, Integer axis) {
+  trapExport([&] {
+    if (axis != 1 && axis != 2) throw Failure(err::kInvalidCall);
+    SelectionSetRef set = selectionFor(doc, kTrue, {0}, {Variant(u"TEXT")});
+    VArray<EntityRef> texts;
+    Arrangement(texts, kTrue, axis, kTrue, kFalse, set, kFalse);
+    Long n = texts.isSized() ? texts.ubound() : 0;
+    // Without a first text there is nothing to space from; with one alone the step divides by
+    // zero. Either way nothing has moved.
+    if (n < 1) throw Failure(err::kSubscript);
+    if (n < 2) throw Failure(err::kDivisionByZero);
+    std::size_t k = axis == 1 ? 0 : 1;
+    double first = acad::as<acad::AcadText>(texts[1])->InsertionPoint()[k];
+    double last = acad::as<acad::AcadText>(texts[n])->InsertionPoint()[k];
+    for (Long i = 2; i <= n; ++i) {
+      auto text = acad::as<acad::AcadText>(texts[i]);
+      Point3 displacement{0, 0, 0};
+      displacement[k] = distributedCoordinate(first, last, i, n) - text->InsertionPoint()[k];
+      text->Move({0, 0, 0}, displacement);
+    }
+    objectOf(doc).Application()->Update();
+  });
+}
+
+VEL_EXPORT void Sort(DocRef& doc, AnsiText fixedText, VBool prefixMode, Integer sortFlag,
+                     Integer mode, Integer xFlag, Integer yFlag) {
+  trapExport([&] {
+    Text fixed = fromAnsi(fixedText);
+    bool prefix = prefixMode != kFalse;
+    SelectionSetRef set = selectionFor(doc, kFalse, {}, {});
+    if (countOf(set) == 0) return;
+
+    // Kept in 32 bits: a start of -32768 or a run past 32767 numbers on instead of overflowing.
+    long counter = 0;
+    std::optional<Failure> asked = tryStep(
+        [&] { counter = long{objectOf(doc).Utility()->GetInteger(u"请输入起始序号：")} - 1; });
+    if (asked && asked->description() == kTypeMismatchText) return;
+
+    VArray<EntityRef> items;
+    Arrangement(items, sortFlag, mode, xFlag, yFlag, set, kFalse);
+    Long n = items.isSized() ? items.ubound() : 0;
+    for (Long i = 1; i <= n; ++i) {
+      Text name;
+      if (!skipOnFailure([&] { name = objectOf(items[i]).ObjectName(); })) continue;
+      if (name != u"AcDbText" && name != u"AcDbMText") continue;
+      ++counter;
+      Text piece = fixed;
+      if (fixed.empty()) {
+        Text current;
+        skipOnFailure([&] { current = textOf(items[i], name).value_or(Text()); });
+        piece = fromAnsi(StripNumber(toAnsi(trimSpaces(current)), toVBool(prefix)));
+      }
+      if (std::optional<Text> text = numberedText(piece, counter, prefix))
+        skipOnFailure([&] { setTextOf(items[i], name, *text); });
+    }
+  });
+}
+
+namespace {
+
+struct TallyEntry {
+  Text name;
+  Long count = 0;
+};
+
+// The block references counted by the block they come from, in the order the names are first
+// met; a name equal to a listed one without regard to case adds to it.
+std::vector<TallyEntry> tallyBlocks(const SelectionSetRef& set) {
+  std::vector<TallyEntry> tally;
+  std::vector<Text> names;
+  Long count = countOf(set);
+  for (Long i = 0; i < count; ++i) {
+    skipOnFailure([&] {
+      auto reference = acad::as<AcadBlockReference>(objectOf(set).Item(i));
+      Text name;
+      std::optional<Failure> effective = tryStep([&] { name = reference->EffectiveName(); });
+      if (effective) {
+        if (effective->number() != err::kNotSupported) throw *effective;
+        name = reference->Name();
+      }
+      Integer at = matchName(name, names, Text());
+      if (at >= 0) {
+        ++tally[static_cast<std::size_t>(at)].count;
+      } else {
+        names.push_back(name);
+        tally.push_back({name, 1});
+      }
+    });
+  }
+  return tally;
+}
+
+// The drawing scale: a whole number above 0; 0 or a cancelled first answer is 1. A negative one
+// is refused and asked again; a cancel then ends the tool (nothing to draw at), since asking on
+// would never end once the answers have run out.
+std::optional<long> askScale(DocRef& doc) {
+  auto ask = [&](long& value) {
+    return !tryStep([&] { value = objectOf(doc).Utility()->GetInteger(u"请输入绘图比例："); });
+  };
+  long scale = 0;
+  ask(scale);
+  while (scale < 0) {
+    messageBox(u"输入数值为无效数值，请重新输入比例(一个大于0的整数)！",
+               mb::kOkOnly | mb::kCritical);
+    if (!ask(scale)) return std::nullopt;
+  }
+  return scale == 0 ? 1 : scale;
+}
+
+Variant pointValue(double x, double y) {
+  return Variant::fromPoint({x, y, 0});
+}
+
+void drawQuantityTable(DocRef& doc, const std::vector<TallyEntry>& tally, const Text& keyText,
+                       const Text& widthText, Integer rowHeight, Single textHeight,
+                       const Text& ruleFlag, const Variant& basePoint, long scale) {
+  std::vector<Text> keys = splitText(keyText, u";");
+  std::vector<Text> widthItems = splitText(widthText, u";");
+  std::vector<Integer> widths;
+  double total = 0;
+  for (const Text& item : widthItems) {
+    widths.push_back(wholeNumber(item));
+    total += widths.back();
+  }
+  Point3 b = basePoint.toPoint();
+  double s = static_cast<double>(scale), h = rowHeight;
+  bool rules = ruleFlag == u"ture";
+  auto space = objectOf(doc).ModelSpace();
+  auto rule = [&](double y) {
+    LineRef line;
+    AddLine(doc, line, pointValue(b[0], y), pointValue(b[0] + s * total, y));
+  };
+  if (rules) rule(b[1]);
+  long row = 0;
+  for (const TallyEntry& entry : tally) {
+    if (entry.count <= 0) continue;
+    ++row;
+    double bottom = b[1] + s * h * static_cast<double>(row - 1);
+    if (rules) rule(b[1] + s * h * static_cast<double>(row));
+    double left = 0;
+    for (std::size_t c = 0; c < keys.size(); ++c) {
+      if (c >= widths.size()) throw Failure(err::kSubscript);
+      double w = widths[c];
+      Point3 centre{b[0] + s * (left + w / 2), b[1] + s * h * (static_cast<double>(row) - 0.5), 0};
+      TextRef text;
+      if (keys[c] == u"Name") {
+        float lift = static_cast<float>(s) * (static_cast<float>(rowHeight) - textHeight) / 2.0f;
+        AddText(doc, text, toAnsi(entry.name), pointValue(b[0] + s * (left + 2), bottom + lift),
+                s * textHeight, 0.85, 0);
+      } else if (keys[c] == u"Quantity") {
+        AddText(doc, text, toAnsi(fromUtf8(std::to_string(entry.count))),
+                pointValue(centre[0], centre[1]), s * textHeight, 0.85, 4);
+      } else if (keys[c] == u"Code") {
+        auto copy = space->InsertBlock(centre, entry.name, 1, 1, 1, 0);
+        Point3 lo{}, hi{};
+        copy->GetBoundingBox(lo, hi);
+        Point3 c0{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, lo[2]};
+        double height = hi[1] - lo[1];
+        if (height != 0) copy->ScaleEntity(c0, s * (h - 3) / height);
+        copy->Move(c0, centre);
+      }
+      left += w;
+    }
+  }
+}
+
+}  // namespace
+
+VEL_EXPORT void GetBlockQuantity(DocRef& doc, AnsiText keys, AnsiText widths, Integer& rowHeight,
+                                 Single& textHeight, AnsiText& ruleFlag) {
+  trapExport([&] {
+    Text keyText = fromAnsi(keys), widthText = fromAnsi(widths), rule = fromAnsi(ruleFlag);
+    SelectionSetRef set = selectionFor(doc, kTrue, {0}, {Variant(u"INSERT")});
+    std::vector<TallyEntry> tally = tallyBlocks(set);
+    if (tally.empty()) return;
+
+    Variant basePoint = GetPoint(doc, toAnsi(u"请输入基点："));
+    std::optional<long> scale = askScale(doc);
+    if (!scale) return;
+    std::optional<Failure> failure = tryStep([&] {
+      drawQuantityTable(doc, tally, keyText, widthText, rowHeight, textHeight, rule, basePoint,
+                        *scale);
+    });
+    if (failure) messageBox(failure->description(), mb::kOkOnly, kLibraryTitle);
+  });
+}
+
+namespace {
+
+// InfReadStr of the auxiliary library, bound by name at its first call: a kernel used without
+// the tidy never needs the library.
+AnsiText infReadStr(const Text& file, const Text& section, const Text& key) {
+  static BoundLibrary aid("VelAid", reinterpret_cast<const void*>(&infReadStr));
+  static BoundFunction<aid::InfReadStrFunction> read(aid, "InfReadStr");
+  Long size = 255;
+  return read(toAnsi(file), toAnsi(section), toAnsi(key), size);
+}
+
+// The profile as the tidy reads it: each section and key once, since the profile does not change
+// while the frames are tidied and a title block repeats the same tags on every sheet.
+class TidyProfile {
+ public:
+  explicit TidyProfile(Text file) : file_(std::move(file)) {}
+
+  Text value(const Text& section, const Text& key) {
+    auto [at, added] = values_.try_emplace(section + u'\n' + key);
+    if (added) at->second = fromAnsi(infReadStr(file_, section, key));
+    return at->second;
+  }
+
+ private:
+  Text file_;
+  std::map<Text, Text> values_;
+};
+
+}  // namespace
+
+VEL_EXPORT void FrameTidy(DocRef& doc, AnsiText profileFile, AnsiText fixed1, AnsiText fixed2,
+                          AnsiText fixed3, Integer mode, Integer xFlag, Integer yFlag,
+                          VBool wholeDrawing) {
+  trapExport([&] {
+    Text fixed[3] = {fromAnsi(fixed1), fromAnsi(fixed2), fromAnsi(fixed3)};
+    TidyProfile profile(fromAnsi(profileFile));
+    SelectionSetRef set =
+        selectionFor(doc, kTrue, {0, 66}, {Variant(u"INSERT"), Variant(Integer{1})}, wholeDrawing);
+    VArray<EntityRef> frames;
+    Arrangement(frames, kTrue, mode, xFlag, yFlag, set, kTrue);
+    std::vector<Text> marks = splitText(profile.value(u"Attribute", u"marks"), u";");
+    Long n = frames.isSized() ? frames.ubound() : 0;
+    // No frame: the first frame of the list is not there, and nothing has been changed.
+    if (n < 1) throw Failure(err::kSubscript);
+
+    // Until the first attribute is restyled a failure reaches the caller; from then on a failing
+    // host call is passed over and the walk goes on.
+    bool skipping = false;
+    auto step = [&](auto&& body) {
+      if (skipping)
+        skipOnFailure(body);
+      else
+        body();
+    };
+    for (Long i = 1; i <= n; ++i) {
+      std::vector<std::shared_ptr<acad::AcadAttributeReference>> attributes;
+      step([&] { attributes = acad::as<AcadBlockReference>(frames[i])->GetAttributes(); });
+      for (const auto& attribute : attributes) {
+        Text tag;
+        step([&] { tag = trimSpaces(objectOf(attribute).TagString()); });
+        Integer position = matchName(tag, marks, u",");
+        if (position >= 0) {
+          std::optional<Text> text = markedText(position, fixed[0], fixed[1], fixed[2], i, n);
+          if (text) step([&] { attribute->SetTextString(*text); });
+        } else {
+          Text content = trimSpaces(profile.value(tag, u"内容"));
+          if (!content.empty()) step([&] { attribute->SetTextString(content); });
+        }
+        skipping = true;
+        auto height = static_cast<Single>(leadingNumber(profile.value(tag, u"高度")));
+        auto widthFactor = static_cast<Single>(leadingNumber(profile.value(tag, u"宽度比例")));
+        if (height > 0) skipOnFailure([&] { attribute->SetHeight(height); });
+        if (widthFactor > 0) skipOnFailure([&] { attribute->SetScaleFactor(widthFactor); });
+      }
     }
   });
 }

@@ -1,6 +1,7 @@
 #include "VelMain/command_list.h"
 
 #include "VelMain/device_commands.h"
+#include "VelMain/drafting_commands.h"
 #include "VelMain/frames_command.h"
 #include "VelMain/info_command.h"
 #include "VelMain/plot_command.h"
@@ -10,8 +11,9 @@ namespace vel::app {
 
 const std::vector<CommandRegistration>& velmainCommands() {
   static const std::vector<CommandRegistration> commands = {
-      infoCommand(),    framesCommand(), schemesCommand(), plotCommand(),
-      devicesCommand(), stylesCommand(), papersCommand(),  paperSizeCommand(),
+      infoCommand(),   framesCommand(), schemesCommand(),   plotCommand(),  devicesCommand(),
+      stylesCommand(), papersCommand(), paperSizeCommand(), alignCommand(), distributeCommand(),
+      numberCommand(), tidyCommand(),   countCommand(),
   };
   return commands;
 }

@@ -35,11 +35,17 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 std::string readWholeFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) throw Failure(err::kFileNotFound);
+  // A folder opens like a file here, and reading it throws from inside the stream.
+  if (std::filesystem::is_directory(path, ec)) throw Failure(err::kPathFileAccess);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(err::kPathFileAccess);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure(err::kPathFileAccess);
-  return bytes;
+  try {
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Failure(err::kPathFileAccess);
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    throw Failure(err::kPathFileAccess);
+  }
 }
 
 std::filesystem::path pathFromText(const Text& text) {

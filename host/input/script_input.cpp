@@ -25,9 +25,9 @@ class ScriptInput final : public InputSource {
   }
 
   std::optional<long long> getInteger(const Text&) override {
-    auto line = next(ScriptLine::Kind::Integer);
+    auto line = next(ScriptLine::Kind::Integer, ScriptLine::Kind::Typed);
     if (!line) return std::nullopt;
-    return line->integer;
+    return integerAnswer(*line);
   }
 
   PickAnswer pickEntity(const Text&) override {
@@ -41,11 +41,12 @@ class ScriptInput final : public InputSource {
   }
 
  private:
-  std::optional<ScriptLine> next(ScriptLine::Kind wanted) {
+  std::optional<ScriptLine> next(ScriptLine::Kind wanted) { return next(wanted, wanted); }
+  std::optional<ScriptLine> next(ScriptLine::Kind wanted, ScriptLine::Kind alsoWanted) {
     std::lock_guard lock(mutex_);
     if (position_ >= lines_.size()) return std::nullopt;
     const ScriptLine& line = lines_[position_++];
-    if (line.kind != wanted) return std::nullopt;
+    if (line.kind != wanted && line.kind != alsoWanted) return std::nullopt;
     return line;
   }
 

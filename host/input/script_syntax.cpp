@@ -174,7 +174,20 @@ std::optional<ScriptLine> parseScriptLine(std::string_view text) {
     return line;
   }
   if (keyword == "select") return selectLine(w);
+  if (keyword == "typed" && w.size() >= 2) {
+    line.kind = ScriptLine::Kind::Typed;
+    std::string_view rest = trim(trim(text).substr(w[0].size()));
+    line.typed = std::string(rest);
+    return line;
+  }
   return std::nullopt;
+}
+
+std::optional<long long> integerAnswer(const ScriptLine& line) {
+  if (line.kind == ScriptLine::Kind::Integer) return line.integer;
+  if (line.kind != ScriptLine::Kind::Typed) return std::nullopt;
+  if (auto n = integer(line.typed)) return n;
+  throw Failure(err::kTypeMismatch);
 }
 
 std::vector<ScriptLine> parseScript(std::string_view text, const Text& scriptName) {

@@ -12,13 +12,19 @@
 namespace vel::host {
 
 struct ScriptLine {
-  enum class Kind { Point, Integer, Cancel, Pick, Select };
+  enum class Kind { Point, Integer, Cancel, Pick, Select, Typed };
   Kind kind = Kind::Cancel;
   Point3 point{};             // Point
   long long integer = 0;      // Integer
   PickAnswer pick;            // Pick
   SelectionAnswer selection;  // Select
+  std::string typed;          // Typed: the words after the keyword, as the user typed them
 };
+
+// The number a line answers to an integer request: an Integer line's number, a Typed line's text
+// when it is a whole number; Failure 13 "类型不匹配" for typed text that is not one, as the host
+// reports an answer of the wrong type. Nothing for a line of another kind.
+std::optional<long long> integerAnswer(const ScriptLine& line);
 
 // Blank lines and '#' comments carry no answer.
 bool isBlankOrComment(std::string_view line);

@@ -26,7 +26,7 @@ class TerminalInput final : public InputSource {
   std::optional<long long> getInteger(const Text& prompt) override {
     auto line = ask(prompt, ScriptLine::Kind::Integer, "integer");
     if (!line) return std::nullopt;
-    return line->integer;
+    return integerAnswer(*line);
   }
 
   PickAnswer pickEntity(const Text& prompt) override {
@@ -50,10 +50,15 @@ class TerminalInput final : public InputSource {
       if (typed.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;
       // The keyword may be left out: "3,4" answers a point request as "point 3,4" would.
       auto line = parseScriptLine(typed);
-      if (!line || (line->kind != wanted && line->kind != ScriptLine::Kind::Cancel))
+      if (!line || (line->kind != wanted && line->kind != ScriptLine::Kind::Cancel &&
+                    line->kind != ScriptLine::Kind::Typed))
         line = parseScriptLine(keyword + ' ' + typed);
       if (line && line->kind == ScriptLine::Kind::Cancel) return std::nullopt;
       if (line && line->kind == wanted) return line;
+      // "typed TEXT" gives an integer request the text as it stands, so that a wrong type can be
+      // answered on purpose.
+      if (line && line->kind == ScriptLine::Kind::Typed && wanted == ScriptLine::Kind::Integer)
+        return line;
       out_ << toAnsi(u"无法识别的输入：") << typed << '\n';
     }
   }

@@ -32,7 +32,8 @@ class VEL_API InputSource {
  public:
   virtual ~InputSource();
   virtual std::optional<Point3> getPoint(const Text& prompt) = 0;  // nullopt: cancelled
-  // The answer as typed; the host checks that it is a whole number in range.
+  // The answer as typed; the host checks that it is in range. An answer that is not a whole
+  // number fails with vel::Failure 13 "类型不匹配".
   virtual std::optional<long long> getInteger(const Text& prompt) = 0;
   virtual PickAnswer pickEntity(const Text& prompt) = 0;
   virtual SelectionAnswer selectOnScreen(const Text& prompt) = 0;
@@ -42,6 +43,8 @@ class VEL_API InputSource {
 //   point X,Y[,Z]            integer N                    cancel
 //   pick HANDLE              pick X,Y                     select all
 //   select window X1,Y1 X2,Y2    select crossing X1,Y1 X2,Y2    select handles H1 H2 ...
+//   typed TEXT               (an integer request answered with TEXT as typed: not a whole
+//                             number, the request fails with 13 "类型不匹配")
 // A request answered by a line of the wrong kind fails the request (it counts as a cancel) and
 // the line is used up, so a script that is out of step shows at once. Malformed lines are
 // refused when the script is read: vel::Failure 5 with the line number in the description.

@@ -123,3 +123,30 @@ VEL_EXPORT void Arrangement(vel::VArray<vel::core::EntityRef>& items, vel::VBool
 VEL_EXPORT vel::Long Located(const vel::AnsiText& blockName, vel::VArray<vel::PlotScheme>& schemes);
 VEL_EXPORT double GetDwgScale(double paperWidth, double paperHeight, vel::Long frameWidth,
                               vel::Long frameHeight, vel::VBool fit);
+
+// --- Drafting tools -----------------------------------------------------------------------------
+// Aligns the pre-selection (else a pick) on the point asked: mode one of "左对齐", "水平居中",
+// "右对齐", "顶对齐", "垂直居中", "底对齐"; another text is refused with a message and nothing is
+// asked or moved.
+VEL_EXPORT void AlignEnt(vel::core::DocRef& doc, vel::AnsiText mode, double offsetX, double offsetY,
+                         vel::VBool useOffset, vel::VBool singlePoint);
+// Spaces the picked single-line texts evenly along axis 1 (x) or 2 (y). With fewer than two
+// texts nothing moves and the failure goes to the caller (9 none, 11 one), as does an axis
+// other than 1 or 2 (5).
+VEL_EXPORT void Average(vel::core::DocRef& doc, vel::Integer axis);
+// Renumbers the texts of the pre-selection (else a pick) in the given order from the start
+// number asked.
+VEL_EXPORT void Sort(vel::core::DocRef& doc, vel::AnsiText fixedText, vel::VBool prefixMode,
+                     vel::Integer sortFlag, vel::Integer mode, vel::Integer xFlag,
+                     vel::Integer yFlag);
+// Fills and restyles the attributes of the picked (or every) attributed block reference from the
+// profile through VelAid's InfReadStr, bound at its first call. A library that cannot be loaded,
+// or no frame, goes to the caller before anything has changed.
+VEL_EXPORT void FrameTidy(vel::core::DocRef& doc, vel::AnsiText profileFile, vel::AnsiText fixed1,
+                          vel::AnsiText fixed2, vel::AnsiText fixed3, vel::Integer mode,
+                          vel::Integer xFlag, vel::Integer yFlag, vel::VBool wholeDrawing);
+// Counts the picked block references by effective name and draws the table upward from the base
+// point asked; a failure while drawing is shown and ends the table where it stands.
+VEL_EXPORT void GetBlockQuantity(vel::core::DocRef& doc, vel::AnsiText keys, vel::AnsiText widths,
+                                 vel::Integer& rowHeight, vel::Single& textHeight,
+                                 vel::AnsiText& ruleFlag);

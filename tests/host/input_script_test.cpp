@@ -91,6 +91,25 @@ TEST(ScriptInput, AnswersInOrderAndCancelsOutOfStepRequests) {
   EXPECT_EQ(input->selectOnScreen(u"选择对象：").kind, SelectionAnswer::Kind::Cancel);
 }
 
+// A user who types a word where a whole number is asked: the request fails with the host's type
+// mismatch, which the renumbering tool tells apart from a cancel.
+TEST(ScriptInput, TypedTextAnswersAnIntegerRequestOrFailsItsType) {
+  auto input = makeScriptInput("typed 12\ntyped 2.5\ntyped abc def\ntyped 7\n");
+  EXPECT_EQ(input->getInteger(u"起始序号："), 12);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      input->getInteger(u"起始序号：");
+      FAIL() << "typed text that is no whole number must fail the request";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), 13);
+      EXPECT_EQ(f.description(), u"类型不匹配");
+    }
+  }
+  EXPECT_FALSE(input->getPoint(u"基点："));  // typed text answers integer requests only
+  EXPECT_EQ(parseScriptLine("TYPED  a  b ")->typed, "a  b");
+  EXPECT_FALSE(parseScriptLine("typed"));
+}
+
 TEST(ScriptInput, ReadsAScriptFileAndNamesItWhenRefusing) {
   std::string path = std::string(VEL_BINARY_DIR) + "/input_script_test.txt";
   { std::ofstream(path) << "integer 7\n\npoint 1,2,\n"; }

@@ -36,5 +36,12 @@ TEST(TerminalInput, AsksAgainAfterASlipAndCancelsOnEmptyLineOrEnd) {
   EXPECT_EQ(input->pickEntity(u"对象：").kind, PickAnswer::Kind::Cancel);
 }
 
+TEST(TerminalInput, TypedTextFailsAnIntegerRequestByItsType) {
+  std::istringstream in("typed x1\n");
+  std::ostringstream out;
+  auto input = makeTerminalInput(in, out);
+  EXPECT_THROW(input->getInteger(u"起始序号："), Failure);
+}
+
 }  // namespace
 }  // namespace vel::host

@@ -1,0 +1,308 @@
+#include "VelMain/drafting_commands.h"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "VelMain/drawing_edit.h"
+#include "vel/platform/message_box.h"
+#include "vel/platform/profile_file.h"
+#include "vel/platform/text.h"
+
+namespace vel::app {
+namespace {
+
+const char* const kArrangeHelp =
+    "Sheet order X;Y;MODE: X=0 left to right, Y=0 top to bottom; MODE 1 by left edge, 2 by "
+    "bottom edge, 3 rows, 4 columns";
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+std::optional<double> number(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// Boxes the tool shows are passed on to the terminal and kept, so that a command can tell a
+// failure the tool showed instead of handing it to its caller.
+class WatchedBoxes : public MessageBoxBackend {
+ public:
+  WatchedBoxes() : previous_(messageBoxBackend()) {}
+  int show(const MessageBoxRequest& request) override {
+    shown_.push_back(request);
+    return previous_->show(request);
+  }
+  const std::vector<MessageBoxRequest>& shown() const { return shown_; }
+  std::shared_ptr<MessageBoxBackend> previous() const { return previous_; }
+
+ private:
+  std::shared_ptr<MessageBoxBackend> previous_;
+  std::vector<MessageBoxRequest> shown_;
+};
+
+class BoxWatch {
+ public:
+  BoxWatch() : boxes_(std::make_shared<WatchedBoxes>()) { setMessageBoxBackend(boxes_); }
+  ~BoxWatch() { setMessageBoxBackend(boxes_->previous()); }
+  BoxWatch(const BoxWatch&) = delete;
+  BoxWatch& operator=(const BoxWatch&) = delete;
+  const std::vector<MessageBoxRequest>& shown() const { return boxes_->shown(); }
+
+ private:
+  std::shared_ptr<WatchedBoxes> boxes_;
+};
+
+CLI::Option* addArrange(CLI::App& command, std::string& arrange) {
+  return command.add_option("--arrange", arrange, kArrangeHelp)->capture_default_str();
+}
+
+bool checkOrder(const std::string& arrange, SheetOrder& order, std::ostream& err) {
+  std::optional<SheetOrder> parsed = parseSheetOrder(arrange);
+  if (!parsed) {
+    fmt::print(err, "velora: --arrange wants X;Y;MODE with MODE 1 to 4, not \"{}\"\n", arrange);
+    return false;
+  }
+  order = *parsed;
+  return true;
+}
+
+}  // namespace
+
+std::optional<SheetOrder> parseSheetOrder(const std::string& text) {
+  std::vector<Text> items = splitText(fromAnsi(text), u";");
+  if (items.size() != 3) return std::nullopt;
+  SheetOrder order;
+  order.xFlag = toVBool(trimSpaces(items[0]) == u"0");
+  order.yFlag = toVBool(trimSpaces(items[1]) == u"0");
+  std::string mode = toUtf8(trimSpaces(items[2]));
+  if (mode.size() != 1 || mode[0] < '1' || mode[0] > '4') return std::nullopt;
+  order.mode = static_cast<Integer>(mode[0] - '0');
+  return order;
+}
+
+std::optional<std::string> alignModeText(const std::string& given) {
+  static const std::pair<const char*, const char16_t*> modes[] = {
+      {"left", u"左对齐"}, {"hcenter", u"水平居中"}, {"right", u"右对齐"},
+      {"top", u"顶对齐"},  {"vcenter", u"垂直居中"}, {"bottom", u"底对齐"},
+  };
+  Text text = fromAnsi(given);
+  for (const auto& [name, chinese] : modes)
+    if (given == name || text == chinese) return toAnsi(chinese);
+  return std::nullopt;
+}
+
+CommandRegistration alignCommand() {
+  struct Job {
+    EditTarget target;
+    std::string mode, offset;
+    bool twoPoints = false;
+  };
+  return {.name = "align",
+          .help = "Align the picked entities on one edge or centre line through a point",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<Job>();
+            command
+                .add_option("mode", job->mode,
+                            "left|hcenter|right|top|vcenter|bottom (or 左对齐 水平居中 右对齐 "
+                            "顶对齐 垂直居中 底对齐)")
+                ->required();
+            command.add_option("--offset", job->offset,
+                               "DX,DY added to the aligned edge (edge modes only)");
+            command.add_flag("--two-points", job->twoPoints,
+                             "Centre modes: align on the midpoint of two points");
+            addEditOptions(command, job->target);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              std::optional<std::string> mode = alignModeText(job->mode);
+              if (!mode) {
+                fmt::print(err, "velora: unknown alignment mode \"{}\"\n", job->mode);
+                return 1;
+              }
+              double dx = 0, dy = 0;
+              if (!job->offset.empty()) {
+                std::size_t comma = job->offset.find(',');
+                auto x = number(job->offset.substr(0, comma));
+                auto y = comma == std::string::npos ? std::nullopt
+                                                    : number(job->offset.substr(comma + 1));
+                if (!x || !y) {
+                  fmt::print(err, "velora: --offset wants DX,DY, not \"{}\"\n", job->offset);
+                  return 1;
+                }
+                dx = *x;
+                dy = *y;
+              }
+              VBool useOffset = toVBool(!job->offset.empty());
+              VBool single = toVBool(!job->twoPoints);
+              auto tool = [&](core::DocRef& doc, std::ostream&) {
+                AlignEnt(doc, *mode, dx, dy, useOffset, single);
+                return true;
+              };
+              auto report = [](const DrawingChanges& c) {
+                return "aligned " + counted(c.changed, "entity", "entities");
+              };
+              return runEdit(session, job->target, tool, report, out, err);
+            };
+          }};
+}
+
+CommandRegistration distributeCommand() {
+  struct Job {
+    EditTarget target;
+    std::string axis;
+  };
+  return {.name = "distribute",
+          .help = "Space the picked single-line texts evenly between the first and the last",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<Job>();
+            command.add_option("axis", job->axis, "x (left to right) or y (bottom to top)")
+                ->required()
+                ->check(CLI::IsMember({"x", "y"}));
+            addEditOptions(command, job->target);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              Integer axis = job->axis == "x" ? 1 : 2;
+              auto tool = [&](core::DocRef& doc, std::ostream&) {
+                Average(doc, axis);
+                return true;
+              };
+              auto report = [](const DrawingChanges& c) {
+                return "moved " + counted(c.changed, "text", "texts");
+              };
+              return runEdit(session, job->target, tool, report, out, err);
+            };
+          }};
+}
+
+CommandRegistration numberCommand() {
+  struct Job {
+    EditTarget target;
+    std::string fixed, arrange = "0;0;3";
+    bool suffix = false, noSort = false;
+  };
+  return {.name = "number",
+          .help = "Renumber the picked texts in sheet order from a start number asked",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<Job>();
+            command.add_option("--fixed", job->fixed,
+                               "Text joined to every number (default: each text's own, without "
+                               "its number)");
+            command.add_flag("--suffix", job->suffix,
+                             "Number in front of the fixed text (default: behind it)");
+            auto* arrange = addArrange(command, job->arrange);
+            auto* noSort = command.add_flag("--no-sort", job->noSort,
+                                            "Keep the order in which the texts were picked");
+            arrange->excludes(noSort);
+            addEditOptions(command, job->target);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              SheetOrder order;
+              if (!checkOrder(job->arrange, order, err)) return 1;
+              auto tool = [&](core::DocRef& doc, std::ostream&) {
+                Sort(doc, job->fixed, toVBool(!job->suffix), toVBool(!job->noSort), order.mode,
+                     order.xFlag, order.yFlag);
+                return true;
+              };
+              auto report = [](const DrawingChanges& c) {
+                return "renumbered " + counted(c.changed, "text", "texts");
+              };
+              return runEdit(session, job->target, tool, report, out, err);
+            };
+          }};
+}
+
+CommandRegistration tidyCommand() {
+  struct Job {
+    EditTarget target;
+    std::string profile, text1, text2, text3, arrange = "0;0;3";
+    bool wholeDrawing = false;
+  };
+  return {.name = "tidy",
+          .help = "Fill and restyle the attributes of the picked title blocks from a profile",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<Job>();
+            command.add_option("--profile", job->profile, "Profile (INI) file")->required();
+            command.add_option("--text1", job->text1, "Text of the first marked tag");
+            command.add_option("--text2", job->text2, "Text of the second marked tag");
+            command.add_option("--text3", job->text3, "Text of the third marked tag");
+            addArrange(command, job->arrange);
+            command.add_flag("--whole-drawing", job->wholeDrawing,
+                             "Every block reference with attributes, without a pick");
+            addEditOptions(command, job->target);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              SheetOrder order;
+              if (!checkOrder(job->arrange, order, err)) return 1;
+              // The tool reads a missing profile as empty and would change nothing: say so.
+              std::filesystem::path profile = profilePath(fromAnsi(job->profile));
+              std::error_code ec;
+              if (!std::filesystem::is_regular_file(profile, ec)) {
+                fmt::print(err, "velora: no profile {}\n", toAnsi(fromUtf8(profile.string())));
+                return 1;
+              }
+              auto tool = [&](core::DocRef& doc, std::ostream&) {
+                FrameTidy(doc, job->profile, job->text1, job->text2, job->text3, order.mode,
+                          order.xFlag, order.yFlag, toVBool(job->wholeDrawing));
+                return true;
+              };
+              auto report = [](const DrawingChanges& c) {
+                return "tidied " + counted(c.changed, "title block", "title blocks");
+              };
+              return runEdit(session, job->target, tool, report, out, err);
+            };
+          }};
+}
+
+CommandRegistration countCommand() {
+  struct Job {
+    EditTarget target;
+    std::string columns = "Name;Quantity;Code", widths = "40;15;25";
+    Integer rowHeight = 8;
+    Single textHeight = 3.5f;
+    bool rules = false;
+  };
+  return {.name = "count",
+          .help = "Count the picked block references by block and draw a quantity table",
+          .define = [](CLI::App& command) -> CommandRun {
+            auto job = std::make_shared<Job>();
+            command
+                .add_option("--columns", job->columns,
+                            "Column keys separated by ';': Name, Quantity, Code (others stay "
+                            "empty)")
+                ->capture_default_str();
+            command.add_option("--widths", job->widths, "Column widths separated by ';'")
+                ->capture_default_str();
+            command.add_option("--row-height", job->rowHeight, "Row height at scale 1")
+                ->capture_default_str();
+            command.add_option("--text-height", job->textHeight, "Text height at scale 1")
+                ->capture_default_str();
+            command.add_flag("--rules", job->rules, "Draw a horizontal rule under every row");
+            addEditOptions(command, job->target);
+            return [job](Session& session, std::ostream& out, std::ostream& err) {
+              auto tool = [&](core::DocRef& doc, std::ostream&) {
+                BoxWatch boxes;
+                AnsiText rule = job->rules ? "ture" : "";
+                Integer rowHeight = job->rowHeight;
+                Single textHeight = job->textHeight;
+                GetBlockQuantity(doc, job->columns, job->widths, rowHeight, textHeight, rule);
+                // The tool shows a failure while drawing and keeps a part of the table: that
+                // part is not saved.
+                for (const MessageBoxRequest& box : boxes.shown())
+                  if ((box.style & mb::kCritical) == 0) return false;
+                return true;
+              };
+              auto report = [](const DrawingChanges& c) {
+                return "added " + counted(c.added, "entity", "entities") + " (quantity table)";
+              };
+              return runEdit(session, job->target, tool, report, out, err);
+            };
+          }};
+}
+
+}  // namespace vel::app
