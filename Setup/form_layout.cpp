@@ -17,7 +17,6 @@ constexpr ControlLayout kLayout[] = {
     {"Label4", K::kLabel, "Frame3", 600, 240, 1200, 285, kTitleFont, u"许可协议"},
     {"Label5", K::kLabel, "Frame3", 1200, 600, 3150, 210, kSubtitleFont,
      u"请在继续之前阅读以下重要信息！"},
-    {"Option3", K::kOption, "", -240, 4440, 975, 255, kWindowFont, u" Velora", false},
     {"BackCmd", K::kButton, "", 3120, 4800, 1215, 495, kWindowFont, u"< 上一步(&B)"},
     {"NextCmd", K::kButton, "", 4560, 4800, 1215, 495, kWindowFont, u"下一步(&N) >"},
     {"Command3", K::kButton, "", 6000, 4800, 1215, 495, kWindowFont, u"取消"},
@@ -46,6 +45,8 @@ constexpr ControlLayout kLayout[] = {
     {"Label11", K::kLabel, "Frame5", 840, 2280, 6135, 735, kWindowFont, u"正在复制："},
     {"Label12", K::kLabel, "Frame5", 840, 3120, 6135, 495, kWindowFont,
      u"您可以随时点击“取消”按钮终止安装。"},
+    // Last, so that it lies above the pages it overlaps.
+    {"Option3", K::kOption, "", -240, 4440, 975, 255, kWindowFont, u" Velora", false},
 };
 
 }  // namespace

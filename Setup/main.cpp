@@ -95,7 +95,7 @@ int runWizard(std::chrono::milliseconds pace) {
     return 1;
   }
   setMessageBoxBackend(std::make_shared<FltkMessageBox>());
-  mapFontFamilyToCjk(u"宋体");
+  useFontFamilyEverywhere(u"宋体");
   auto package = openPackage(ownProgramFile());
   if (!package || !checkOperatingSystem(package->info)) return 1;
 
@@ -117,6 +117,17 @@ int runWizard(std::chrono::milliseconds pace) {
     render();
   });
   form.start();
+  // The welcome picture: the product's name on a band of its colour.
+  RasterPicture welcome(twipsToPixels(2415), twipsToPixels(4575), 0);
+  welcome.FillBox(0, 0, welcome.ScaleWidth(), welcome.ScaleHeight(), 0x9A5A1E);
+  welcome.SetForeColor(0xFFFFFF);
+  for (const Text& line :
+       {package->info.shortName, package->info.title, u"V" + package->info.version}) {
+    welcome.SetCurrentX(welcome.ScaleWidth() / 2 - welcome.TextWidth(line) / 2);
+    welcome.SetCurrentY(welcome.CurrentY() + (line == package->info.shortName ? 120 : 6));
+    welcome.Print(line);
+  }
+  window.setPicture("Picture1", welcome);
   window.onClick([&](const std::string& name) {
     if (name == "NextCmd")
       form.clickNext();

@@ -96,6 +96,15 @@ void mapFontFamilyToCjk(const Text& family) {
                                  reinterpret_cast<const FcChar8*>(config.c_str()), FcFalse);
 }
 
+void useFontFamilyEverywhere(const Text& family) {
+  mapFontFamilyToCjk(family);
+  static std::string plain, bold;
+  plain = " " + toUtf8(family);
+  bold = "B" + toUtf8(family);
+  Fl::set_font(FL_HELVETICA, plain.c_str());
+  Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
+}
+
 FltkForm::FltkForm(int width, int height, std::vector<FormControl> controls, const Text& fontFamily)
     : state_(std::make_unique<State>()) {
   mapFontFamilyToCjk(fontFamily);
@@ -140,9 +149,14 @@ FltkForm::FltkForm(int width, int height, std::vector<FormControl> controls, con
       case FormControlKind::kPicture: {
         auto* b = new FormLabel(x, y, c.width, c.height);
         b->box(FL_NO_BOX);
-        b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+        // A label one line high keeps its text on that line even where a wider font runs past
+        // its box; taller ones wrap inside it.
+        int linePixels = static_cast<int>(c.points * 96 / 72 + 0.5);
+        b->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE |
+                 (c.height >= 2 * linePixels ? FL_ALIGN_WRAP : 0));
         if (c.kind == FormControlKind::kPicture) {
-          b->box(FL_DOWN_FRAME);
+          b->box(FL_DOWN_BOX);
+          b->color(FL_WHITE);
           b->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
         }
         w = b;

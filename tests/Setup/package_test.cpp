@@ -76,6 +76,31 @@ TEST(Package, RoundTripsHeaderLicenceAndEveryFileByteForByte) {
   EXPECT_EQ(info.licenceOffset, info.entries[2].offset + info.entries[2].size);
 }
 
+TEST(Package, VelpackBuildsFromAListOfRelativePaths) {
+  ScratchFolder scratch("setup-velpack");
+  writeFile(scratch / "image", "IMAGE");
+  writeFile(scratch / "root/bin/tool", "tool bytes");
+  writeFile(scratch / "root/说明.txt", "第一行\r\n第二行\r");
+  writeFile(scratch / "list", "bin/tool\n说明.txt\n");
+  writeFile(scratch / "licence", "许可协议\r\n第一条\r第二条\n");
+  std::string command = std::string(VEL_BINARY_DIR "/bin/velpack --installer ") +
+                        (scratch / "image").string() + " --out " + (scratch / "Setup").string() +
+                        " --name Velora --version 1.2 --title 批量打印 --systems 'Windows XP'" +
+                        " --licence " + (scratch / "licence").string() + " --list " +
+                        (scratch / "list").string() + " --root " + (scratch / "root").string() +
+                        " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto source = openFileSource(scratch / "Setup");
+  PackageInfo info = readPackage(*source);
+  EXPECT_EQ(info.licence, u"许可协议\r\n第一条\r第二条\n");
+  EXPECT_EQ(info.displayName(), u"Velora-批量打印 V1.2");
+  ASSERT_EQ(info.entries.size(), 2u);
+  EXPECT_EQ(info.entries[0].relativePath, u"bin\\tool");
+  EXPECT_EQ(source->read(0, 5), "IMAGE");
+  EXPECT_EQ(source->read(info.entries[0].offset, info.entries[0].size), "tool bytes");
+  EXPECT_EQ(source->read(info.entries[1].offset, info.entries[1].size), "第一行\r\n第二行\r");
+}
+
 TEST(Package, AHeaderWithoutFilesNeedsNoSpace) {
   BytesSource source(rawPackage(
       "img", "", u"L",

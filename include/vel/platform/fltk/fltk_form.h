@@ -73,4 +73,8 @@ Text browseFolderFltk(const Text& prompt);
 // Registers the alias from `family` to the installed CJK font with fontconfig.
 void mapFontFamilyToCjk(const Text& family);
 
+// Makes `family` the font of every FLTK text of the program (message boxes, the folder
+// browser), mapped as above.
+void useFontFamilyEverywhere(const Text& family);
+
 }  // namespace vel
