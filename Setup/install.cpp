@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Setup/messages.h"
 #include "vel/platform/text.h"
 
 namespace vel::setup {
@@ -64,7 +65,7 @@ InstallResult copyPackage(const PackageInfo& info, const PackageSource& source,
       return {InstallOutcome::kFailed, e.description()};
     } catch (const PackageError&) {
       rollBack(info, copied, productFolder, target, view, std::chrono::milliseconds(0));
-      return {InstallOutcome::kFailed, u"文件读取失败，请联系软件供应商重新获取安装文件！"};
+      return {InstallOutcome::kFailed, Text(message::kPackageUnreadable)};
     }
     copied = k;
     view.wait(pace);

@@ -17,6 +17,7 @@
 
 #include <map>
 
+#include "platform/fltk/line_breaks.h"
 #include "vel/platform/raster_picture.h"
 #include "vel/platform/text.h"
 
@@ -24,19 +25,8 @@ namespace vel {
 
 namespace {
 
-// Windows breaks lines at a carriage return alone; FLTK at a line feed.
 std::string displayText(const Text& text) {
-  std::string out;
-  std::string utf8 = toUtf8(text);
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\r') {
-      out += '\n';
-      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
+  return fltk_text::lineFeeds(toUtf8(text));
 }
 
 // A label of the form designer wraps its text in its box from the top left.

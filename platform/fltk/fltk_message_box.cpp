@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fltk/line_breaks.h"
 #include "vel/platform/text.h"
 
 namespace vel {
@@ -58,20 +59,6 @@ std::optional<Icon> iconOf(int style) {
   }
 }
 
-// Prompts break lines at a carriage return alone, or CR LF; FLTK breaks at a line feed.
-std::string lineBreaks(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-    } else {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-  }
-  return out;
-}
-
 constexpr int kMargin = 12;
 constexpr int kIconSize = 40;
 constexpr int kButtonWidth = 88;
@@ -82,7 +69,7 @@ constexpr int kFontSize = 14;
 class MessageBoxWindow {
  public:
   explicit MessageBoxWindow(const MessageBoxRequest& request)
-      : prompt_(lineBreaks(toUtf8(request.prompt))),
+      : prompt_(fltk_text::lineFeeds(toUtf8(request.prompt))),
         title_(toUtf8(request.title)),
         buttons_(messageBoxButtons(request.style)),
         dismissed_(dismissResult(request.style)) {
