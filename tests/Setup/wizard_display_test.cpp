@@ -231,5 +231,34 @@ TEST_F(WizardOnDisplay, CancelMidCopyRollsBack) {
   EXPECT_FALSE(fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"));
 }
 
+TEST_F(WizardOnDisplay, InstallsTheShippedPackageThatThenPlots) {
+  ASSERT_EQ(std::system(
+                (std::string(VEL_SOURCE_DIR "/scripts/package --build " VEL_BINARY_DIR " --out ") +
+                 (scratch / "Setup").string() + " 2>/dev/null")
+                    .c_str()),
+            0);
+  start(20);
+  WindowHandle w = 0;
+  ASSERT_TRUE(waitFor([&] { return (w = windowTitled(u"安装")) != 0; }));
+  click(w, kNext);
+  screenshot("setup-shipped-licence");
+  click(w, kAccept);
+  click(w, kNext);
+  click(w, kNext);
+  ASSERT_TRUE(
+      waitFor([&] { return fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"); }, 60s));
+  screenshot("setup-shipped-finish");
+  click(w, kCancel);
+  EXPECT_EQ(exitStatus(), 0);
+  fs::path out = scratch / "plots";
+  EXPECT_EQ(
+      std::system(("cd / && '" + (product() / "Velora").string() + "' plot --pdf-mode 1 --out '" +
+                   out.string() + "' '" + (product() / "samples/frames_r2018_utf8.dxf").string() +
+                   "' >/dev/null 2>&1")
+                      .c_str()),
+      0);
+  EXPECT_TRUE(fs::exists(out / "frames_r2018_utf8.pdf"));
+}
+
 }  // namespace
 }  // namespace vel
