@@ -1,8 +1,10 @@
 #include "Setup/package.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "vel/platform/text.h"
 
@@ -46,6 +48,37 @@ std::int64_t stepBack(std::int64_t position, std::int64_t length, const char* wh
   if (length < 0 || length > position)
     throw PackageError(std::string(what) + " points before the start of the file");
   return position - length;
+}
+
+// Where the program image ends, when the package begins with an ELF image: the end of its
+// section header table or of its last segment, whichever lies further. The data of the first
+// entry must begin exactly there, so a size or length changed on the way is refused.
+std::optional<std::int64_t> elfImageEnd(const PackageSource& source) {
+  if (source.size() < 64) return std::nullopt;
+  std::string header = source.read(0, 64);
+  if (header.compare(0, 4,
+                     "\x7f"
+                     "ELF") != 0 ||
+      header[4] != 2 || header[5] != 1)
+    return std::nullopt;  // not a 64-bit little-endian image
+  auto number = [](const std::string& bytes, std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+      v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  std::uint64_t end = number(header, 0x28, 8) + number(header, 0x3C, 2) * number(header, 0x3A, 2);
+  std::uint64_t phoff = number(header, 0x20, 8), phentsize = number(header, 0x36, 2),
+                phnum = number(header, 0x38, 2);
+  if (phentsize < 0x28 || phoff + phnum * phentsize > static_cast<std::uint64_t>(source.size()))
+    throw PackageError("the program image is damaged");
+  std::string table =
+      source.read(static_cast<std::int64_t>(phoff), static_cast<std::int64_t>(phnum * phentsize));
+  for (std::uint64_t i = 0; i < phnum; ++i) {
+    std::size_t at = static_cast<std::size_t>(i * phentsize);
+    end = std::max(end, number(table, at + 0x08, 8) + number(table, at + 0x20, 8));
+  }
+  return static_cast<std::int64_t>(end);
 }
 
 }  // namespace
@@ -147,6 +180,8 @@ PackageInfo readPackage(const PackageSource& source) {
     position = stepBack(position, entry.size, "a file size");
     entry.offset = position;
   }
+  if (auto imageEnd = elfImageEnd(source); imageEnd && *imageEnd != position)
+    throw PackageError("the files' data does not begin where the program image ends");
   return info;
 }
 

@@ -178,6 +178,22 @@ TEST(Package, RefusesDamagedOrDangerousPackages) {
   }
 }
 
+TEST(Package, BehindAProgramImageTheDataMustStartWhereTheImageEnds) {
+  // The test program itself is the image.
+  std::ifstream self("/proc/self/exe", std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(self)), {});
+  const Text licence = u"L";
+  const Text t = decimal(encodeBlock(licence).size());
+  const Text head = u"V;\uFF1B1;\uFF1BT;\uFF1B" + t + u";\uFF1BLinux;\uFF1B";
+  EXPECT_NO_THROW(readPackage(BytesSource(rawPackage(image, "abc", licence, head + u"a，3"))));
+  // A size changed on the way (2 for 3) would copy a byte of the image's end.
+  EXPECT_THROW(readPackage(BytesSource(rawPackage(image, "abc", licence, head + u"a，2"))),
+               PackageError);
+  EXPECT_THROW(readPackage(BytesSource(
+                   rawPackage(image.substr(0, image.size() - 1), "abc", licence, head + u"a，3"))),
+               PackageError);
+}
+
 TEST(Package, WriterRefusesPathsTheInstallerWouldRefuse) {
   ScratchFolder scratch("setup-package");
   writeFile(scratch / "image", "img");
