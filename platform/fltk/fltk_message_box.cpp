@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fltk/line_breaks.h"
 #include "vel/platform/text.h"
 
 namespace vel {
@@ -68,7 +69,7 @@ constexpr int kFontSize = 14;
 class MessageBoxWindow {
  public:
   explicit MessageBoxWindow(const MessageBoxRequest& request)
-      : prompt_(toUtf8(request.prompt)),
+      : prompt_(fltk_text::lineFeeds(toUtf8(request.prompt))),
         title_(toUtf8(request.title)),
         buttons_(messageBoxButtons(request.style)),
         dismissed_(dismissResult(request.style)) {

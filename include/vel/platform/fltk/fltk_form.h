@@ -1,0 +1,80 @@
+// A fixed form window in FLTK: controls at the places a form designer gave them (pixels, each
+// relative to its parent frame), shown, hidden, enabled and retitled by the program's own logic,
+// which hears back the clicks, the typing and the close box. Texts of forms use a Chinese font
+// family name ("宋体"), which fontconfig is told to map to an installed CJK font.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vel/automation.h"
+
+namespace vel {
+
+class RasterPicture;
+
+enum class FormControlKind {
+  kFrame,  // a plain group
+  kBand,   // a group with a white background
+  kLabel,
+  kButton,
+  kOption,      // a radio button
+  kTextBox,     // one line, editable
+  kLicenceBox,  // many lines, read-only, vertical scroll bar, refuses paste
+  kPicture,
+};
+
+struct FormControl {
+  std::string name;
+  FormControlKind kind = FormControlKind::kLabel;
+  std::string parent;  // empty: the window; parents come first
+  int x = 0, y = 0, width = 0, height = 0;
+  double points = 9;
+  bool bold = false;
+};
+
+class FltkForm {
+ public:
+  // `fontFamily` names the forms' font family ("宋体").
+  FltkForm(int width, int height, std::vector<FormControl> controls, const Text& fontFamily);
+  ~FltkForm();
+
+  void setCaption(const Text& caption);
+  // Carriage returns alone (and CR LF) break lines; "&" marks a shortcut letter.
+  void setControl(const std::string& name, bool visible, bool enabled, bool selected,
+                  const Text& text);
+  void setPicture(const std::string& name, const RasterPicture& picture);
+
+  void onClick(std::function<void(const std::string&)> clicked);
+  void onTextChanged(std::function<void(const std::string&, const Text&)> changed);
+  void onClose(std::function<void()> close);
+
+  // Centred on the screen.
+  void show();
+  void hide();
+  // Processes pending events without waiting.
+  void pumpEvents();
+  // Runs the event loop until `done` holds (checked after every event).
+  void runUntil(const std::function<bool()>& done);
+  // The X window of the form (0 before it is shown), for screenshots.
+  unsigned long xWindow() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A folder browser of FLTK's own, rooted at the file system, with `prompt` as its title.
+// Empty on cancel.
+Text browseFolderFltk(const Text& prompt);
+
+// Registers the alias from `family` to the installed CJK font with fontconfig.
+void mapFontFamilyToCjk(const Text& family);
+
+// Makes `family` the font of every FLTK text of the program (message boxes, the folder
+// browser), mapped as above.
+void useFontFamilyEverywhere(const Text& family);
+
+}  // namespace vel

@@ -1,0 +1,264 @@
+// The installer's wizard as a user meets it: the real Setup program with a package appended, on
+// an Xvfb of the test's own, clicked through its pages with button events at the controls'
+// places. Each page is saved as a PNG under the build folder (screenshots/) for looking at.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "../platform/xvfb_server.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include "scratch_folder.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/text.h"
+#include "vel/platform/x11/x11_desktop.h"
+
+extern char** environ;
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vel::testing::ScratchFolder;
+using vel::testing::XvfbServer;
+
+int px(int twips) {
+  return (twips + 7) / 15;
+}
+
+// The centre of a control given in twips relative to the window (its frame's offset added).
+ClientPoint centre(int left, int top, int width, int height) {
+  return {px(left + width / 2), px(top + height / 2)};
+}
+const ClientPoint kNext = centre(4560, 4800, 1215, 495);
+const ClientPoint kCancel = centre(6000, 4800, 1215, 495);
+const ClientPoint kAccept{px(-120 + 960 + 120), px(840 + 3360 + 127)};  // Option1's circle
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class WizardOnDisplay : public ::testing::Test {
+ protected:
+  XvfbServer xvfb;
+  ScratchFolder scratch{"setup-wizard"};
+  Display* display = nullptr;
+  std::shared_ptr<DesktopWindows> desktop;
+  pid_t setup = -1;
+
+  void SetUp() override {
+    if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
+    display = XOpenDisplay(xvfb.displayName().c_str());
+    ASSERT_NE(display, nullptr);
+    desktop = openX11Desktop(xvfb.displayName().c_str());
+    ASSERT_NE(desktop, nullptr);
+    for (int i = 1; i <= 8; ++i)
+      writeFile(scratch / "product" / ("file" + std::to_string(i) + ".txt"),
+                std::string(static_cast<std::size_t>(i * 100), static_cast<char>('a' + i)));
+    writeFile(scratch / "product/host/libvelhost.so", "the carried CAD host");
+    writeFile(scratch / "licence.txt", "许可协议\r\n第一条：本软件……\r\n第二条：……\r\n");
+    std::string velpack = std::string(VEL_BINARY_DIR) + "/bin/velpack";
+    std::string command = velpack + " --installer " VEL_BINARY_DIR "/bin/Setup --out " +
+                          (scratch / "Setup").string() +
+                          " --name Velora --version 0.1.0 --title 'CAD 批量打印' --systems Linux"
+                          " --licence " +
+                          (scratch / "licence.txt").string() + " --folder " +
+                          (scratch / "product").string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  void TearDown() override {
+    if (setup > 0) {
+      kill(setup, SIGTERM);
+      waitpid(setup, nullptr, 0);
+    }
+    desktop.reset();
+    if (display) XCloseDisplay(display);
+  }
+
+  void start(int paceMs) {
+    std::vector<std::string> env{"DISPLAY=" + xvfb.displayName(),
+                                 "ProgramFiles=" + (scratch / "programs").string(),
+                                 "XDG_DESKTOP_DIR=" + (scratch / "desktop").string(),
+                                 "VELORA_REGISTRY=" + (scratch / "no-registry").string(),
+                                 "HOME=" + scratch.path().string(),
+                                 "LANG=C.UTF-8"};
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = (scratch / "Setup").string(), pace = std::to_string(paceMs);
+    std::vector<char*> argv{program.data(), const_cast<char*>("--test-pace-ms"), pace.data(),
+                            nullptr};
+    ASSERT_EQ(posix_spawn(&setup, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  }
+
+  WindowHandle windowTitled(const std::u16string& suffix) {
+    for (WindowHandle w : desktop->topLevelWindows())
+      if (desktop->isVisible(w) && desktop->text(w).ends_with(suffix)) return w;
+    return 0;
+  }
+
+  void click(WindowHandle w, ClientPoint at) {
+    desktop->leftButtonDown(w, at);
+    std::this_thread::sleep_for(50ms);
+    desktop->leftButtonUp(w, at);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void pressEnter(WindowHandle w) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = display;
+      e.xkey.window = w;
+      e.xkey.root = DefaultRootWindow(display);
+      e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
+      e.xkey.same_screen = True;
+      XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+      XFlush(display);
+    }
+  }
+
+  // The whole screen as a PNG.
+  void screenshot(const std::string& name) {
+    std::this_thread::sleep_for(300ms);
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes a;
+    XGetWindowAttributes(display, root, &a);
+    XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+    auto* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
+            static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    cairo_surface_mark_dirty(s);
+    fs::create_directories(VEL_BINARY_DIR "/screenshots");
+    cairo_surface_write_to_png(s,
+                               (fs::path(VEL_BINARY_DIR "/screenshots") / (name + ".png")).c_str());
+    cairo_surface_destroy(s);
+    XDestroyImage(image);
+  }
+
+  int exitStatus() {
+    int status = -1;
+    if (!waitFor([&] { return waitpid(setup, &status, WNOHANG) == setup; }, 30s)) return -1;
+    setup = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path product() { return scratch / "programs/Velora"; }
+  int copiedFiles() {
+    if (!fs::exists(product())) return 0;
+    int n = 0;
+    for (auto& e : fs::recursive_directory_iterator(product())) n += e.is_regular_file();
+    return n;
+  }
+};
+
+TEST_F(WizardOnDisplay, ClicksThroughFivePagesToAnInstallation) {
+  start(100);
+  WindowHandle w = 0;
+  ASSERT_TRUE(waitFor([&] { return (w = windowTitled(u"安装")) != 0; }));
+  EXPECT_EQ(desktop->text(w), u"Velora-CAD 批量打印 V0.1.0安装");
+  screenshot("setup-page0-welcome");
+  click(w, kNext);
+  screenshot("setup-page1-licence");
+  click(w, kNext);  // disabled until the licence is accepted
+  click(w, kAccept);
+  screenshot("setup-page1-accepted");
+  click(w, kNext);
+  screenshot("setup-page2-folder");
+  click(w, kNext);
+  ASSERT_TRUE(waitFor([&] { return copiedFiles() >= 3; }));
+  screenshot("setup-page3-progress");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"); }));
+  screenshot("setup-page4-finish");
+  EXPECT_EQ(copiedFiles(), 9);
+  EXPECT_EQ(readFile(product() / "file5.txt"), std::string(500, 'f'));
+  EXPECT_EQ(readFile(product() / "host/libvelhost.so"), "the carried CAD host");
+  click(w, kCancel);  // "完成(&F)" now
+  EXPECT_EQ(exitStatus(), 0);
+}
+
+TEST_F(WizardOnDisplay, CancelMidCopyRollsBack) {
+  start(700);
+  WindowHandle w = 0;
+  ASSERT_TRUE(waitFor([&] { return (w = windowTitled(u"安装")) != 0; }));
+  click(w, kNext);
+  click(w, kAccept);
+  click(w, kNext);
+  click(w, kNext);
+  ASSERT_TRUE(waitFor([&] { return copiedFiles() >= 2; }));
+  click(w, kCancel);
+  WindowHandle question = 0;
+  ASSERT_TRUE(waitFor([&] { return (question = windowTitled(u"退出安装")) != 0; }));
+  screenshot("setup-cancel-question");
+  pressEnter(question);  // Yes is the default button
+  ASSERT_TRUE(waitFor([&] { return copiedFiles() < 2; }, 20s));
+  screenshot("setup-cancel-rollback");
+  EXPECT_EQ(exitStatus(), 1);
+  EXPECT_EQ(copiedFiles(), 0);
+  EXPECT_FALSE(fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"));
+}
+
+TEST_F(WizardOnDisplay, InstallsTheShippedPackageThatThenPlots) {
+  ASSERT_EQ(std::system(
+                (std::string(VEL_SOURCE_DIR "/scripts/package --build " VEL_BINARY_DIR " --out ") +
+                 (scratch / "Setup").string() + " 2>/dev/null")
+                    .c_str()),
+            0);
+  start(20);
+  WindowHandle w = 0;
+  ASSERT_TRUE(waitFor([&] { return (w = windowTitled(u"安装")) != 0; }));
+  click(w, kNext);
+  screenshot("setup-shipped-licence");
+  click(w, kAccept);
+  click(w, kNext);
+  click(w, kNext);
+  ASSERT_TRUE(
+      waitFor([&] { return fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"); }, 60s));
+  screenshot("setup-shipped-finish");
+  click(w, kCancel);
+  EXPECT_EQ(exitStatus(), 0);
+  fs::path out = scratch / "plots";
+  EXPECT_EQ(
+      std::system(("cd / && '" + (product() / "Velora").string() + "' plot --pdf-mode 1 --out '" +
+                   out.string() + "' '" + (product() / "samples/frames_r2018_utf8.dxf").string() +
+                   "' >/dev/null 2>&1")
+                      .c_str()),
+      0);
+  EXPECT_TRUE(fs::exists(out / "frames_r2018_utf8.pdf"));
+}
+
+}  // namespace
+}  // namespace vel
