@@ -64,6 +64,7 @@ Text objectName(const Entity& e) {
     Text operator()(const Table&) { return u"AcDbTable"; }
     Text operator()(const Tolerance&) { return u"AcDbFcf"; }
     Text operator()(const ArcDimension&) { return u"AcDbArcDimension"; }
+    Text operator()(const LargeRadialDimension&) { return u"AcDbRadialDimensionLarge"; }
   };
   return std::visit(Names{}, e.data);
 }

@@ -35,6 +35,7 @@ std::string_view dxfTypeName(const EntityData& data) {
     std::string_view operator()(const Table&) { return "ACAD_TABLE"; }
     std::string_view operator()(const Tolerance&) { return "TOLERANCE"; }
     std::string_view operator()(const ArcDimension&) { return "ARC_DIMENSION"; }
+    std::string_view operator()(const LargeRadialDimension&) { return "LARGE_RADIAL_DIMENSION"; }
   };
   return std::visit(Names{}, data);
 }

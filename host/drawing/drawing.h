@@ -493,10 +493,17 @@ struct ArcDimension : Dimension {
   Vec3 extensionLine1, extensionLine2, arcCenter, leader1, leader2;
 };
 
+// LARGE_RADIAL_DIMENSION (a jogged radius): drawn by its *D block, with AcDbRadialDimensionLarge's
+// 13 chord point, 14 override centre, 15 jog point and 40 jog angle.
+struct LargeRadialDimension : Dimension {
+  Vec3 chordPoint, overrideCenter, jogPoint;
+};
+
 using EntityData =
     std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline, SingleText, MText,
                  Insert, Attrib, AttDef, Solid, Hatch, Point, Dimension, Unknown, Wipeout, MLine,
-                 ConstructionLine, Face3d, Leader, MultiLeader, Table, Tolerance, ArcDimension>;
+                 ConstructionLine, Face3d, Leader, MultiLeader, Table, Tolerance, ArcDimension,
+                 LargeRadialDimension>;
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.

@@ -226,6 +226,9 @@ class Boxer {
   void shape(const Table& t, int depth) { annotation(t, depth); }
   void shape(const Tolerance& t, int depth) { annotation(t, depth); }
   void shape(const ArcDimension& a, int depth) { shape(static_cast<const Dimension&>(a), depth); }
+  void shape(const LargeRadialDimension& a, int depth) {
+    shape(static_cast<const Dimension&>(a), depth);
+  }
 
   const Drawing& d_;
   TextMeasurer& m_;

@@ -210,6 +210,11 @@ struct Transformer {
       p(*v);
     return true;
   }
+  bool operator()(LargeRadialDimension& a) {
+    (*this)(static_cast<Dimension&>(a));
+    for (Vec3* v : {&a.chordPoint, &a.overrideCenter, &a.jogPoint}) p(*v);
+    return true;
+  }
 };
 
 }  // namespace

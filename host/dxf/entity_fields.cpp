@@ -386,6 +386,17 @@ Fields<ArcDimension> fieldsOf(const ArcDimension*) {
           F::point(16, &ArcDimension::leader1).in(own),
           F::point(17, &ArcDimension::leader2).in(own)};
 }
+Fields<LargeRadialDimension> fieldsOf(const LargeRadialDimension*) {
+  using F = Field<LargeRadialDimension>;
+  const char* own = "AcDbRadialDimensionLarge";
+  return {F::text(2, &Dimension::blockName).in("AcDbDimension"),
+          F::integer(70, &Dimension::type).in("AcDbDimension"),
+          F::point(10, &Dimension::definitionPoint).in("AcDbDimension"),
+          F::point(11, &Dimension::textMidpoint).in("AcDbDimension"),
+          F::point(13, &LargeRadialDimension::chordPoint).in(own),
+          F::point(14, &LargeRadialDimension::overrideCenter).in(own),
+          F::point(15, &LargeRadialDimension::jogPoint).in(own)};
+}
 
 template <class T>
 FieldTable<T> entityTable(Fields<T> fields) {
@@ -455,6 +466,7 @@ VEL_ENTITY_FIELDS(Leader)
 VEL_ENTITY_FIELDS(Table)
 VEL_ENTITY_FIELDS(Tolerance)
 VEL_ENTITY_FIELDS(ArcDimension)
+VEL_ENTITY_FIELDS(LargeRadialDimension)
 #undef VEL_ENTITY_FIELDS
 template class FieldTable<Entity>;
 template class FieldTable<PolylineVertex>;

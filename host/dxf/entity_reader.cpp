@@ -418,6 +418,7 @@ std::optional<EntityData> readAnnotation(const RecordView& r, Entity& e) {
   if (type == "ACAD_TABLE") return readFieldsInSubclass<Table>(r, e);
   if (type == "TOLERANCE") return readFields<Tolerance>(r, e);
   if (type == "ARC_DIMENSION") return readFieldsInSubclass<ArcDimension>(r, e);
+  if (type == "LARGE_RADIAL_DIMENSION") return readFieldsInSubclass<LargeRadialDimension>(r, e);
   return std::nullopt;
 }
 

@@ -41,6 +41,7 @@ const char* subclassOf(std::string_view type) {
   if (type == "ACAD_TABLE") return "AcDbBlockReference";
   if (type == "TOLERANCE") return "AcDbFcf";
   if (type == "ARC_DIMENSION") return "AcDbArcDimension";
+  if (type == "LARGE_RADIAL_DIMENSION") return "AcDbRadialDimensionLarge";
   return nullptr;
 }
 

@@ -354,6 +354,9 @@ class Frontend {
   void shape(const Entity& e, const ArcDimension& a, const Inherited& in, int depth) {
     shape(e, static_cast<const Dimension&>(a), in, depth);
   }
+  void shape(const Entity& e, const LargeRadialDimension& a, const Inherited& in, int depth) {
+    shape(e, static_cast<const Dimension&>(a), in, depth);
+  }
 
   RenderBackend& out_;
   const Drawing& d_;

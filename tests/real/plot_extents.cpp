@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   bool counts = argc > 1 && std::strcmp(argv[1], "--counts") == 0;
   int first = counts ? 2 : 1;
   if (argc <= first || (!counts && (argc - first) % 2 != 0)) {
-    std::fprintf(stderr, "usage: plot_extents DRAWING OUT.pdf|OUT.png ...\n"
-                         "       plot_extents --counts DRAWING ...\n");
+    std::fprintf(stderr,
+                 "usage: plot_extents DRAWING OUT.pdf|OUT.png ...\n"
+                 "       plot_extents --counts DRAWING ...\n");
     return 2;
   }
   int failed = 0;
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
     std::string out = argv[i + 1];
     bool png = out.size() > 4 && out.substr(out.size() - 4) == ".png";
     try {
-      testing::ExtentsPlot p = testing::plotExtents(app, argv[i], out,
-                                                    png ? u"Velora PNG" : u"Velora PDF");
+      testing::ExtentsPlot p =
+          testing::plotExtents(app, argv[i], out, png ? u"Velora PNG" : u"Velora PDF");
       std::string zombies;
       for (const auto& [type, n] : p.zombies) zombies += " " + std::to_string(n) + " " + type;
       std::printf("%s: %ld entities%s%s\n", argv[i], p.entities,

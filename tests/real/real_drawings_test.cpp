@@ -34,9 +34,9 @@ fs::path fixture(const std::string& name) {
 }
 
 // Kinds no plot can show without a modeller or an image loader: these stay zombies.
-const std::set<std::string> kUndrawable = {"3DSOLID", "REGION",    "BODY",    "SURFACE",
-                                           "MESH",    "IMAGE",     "PDFUNDERLAY", "SHAPE",
-                                           "ACAD_PROXY_ENTITY", "OLE2FRAME"};
+const std::set<std::string> kUndrawable = {
+    "3DSOLID", "REGION",      "BODY",  "SURFACE",           "MESH",
+    "IMAGE",   "PDFUNDERLAY", "SHAPE", "ACAD_PROXY_ENTITY", "OLE2FRAME"};
 
 class RealDrawing : public ::testing::TestWithParam<std::string> {
  protected:
@@ -74,6 +74,52 @@ TEST_P(RealDrawing, PlotsWholeWithInk) {
   EXPECT_GT(fs::file_size(pdf), 1500u);
   for (const auto& [type, count] : plot.zombies)
     EXPECT_TRUE(kUndrawable.count(type)) << count << " " << type << " not drawn";
+}
+
+// A jogged radius dimension (written by the commercial host in uncommon.dxf): the host names it,
+// and a move carries every point it keeps, its own subclass's included; every other tag stays.
+TEST(RealJoggedRadius, MovesWithAllItsPoints) {
+  setDesktopWindows(makeInMemoryDesktop());
+  host::registerAutomationClass();
+  ScratchFolder tmp("vel-real-jog");
+  auto app = acad::as<acad::AcadApplication>(createObject(u"AutoCAD.Application"));
+  fs::path source = fixture("uncommon.dxf");
+  auto doc = app->Documents()->Open(fromUtf8(source.string()));
+  auto space = doc->ModelSpace();
+  Text moved;
+  for (Long i = 0; i < space->Count() && moved.empty(); ++i) {
+    auto e = space->Item(i);
+    if (e->ObjectName() != u"AcDbRadialDimensionLarge") continue;
+    e->Move({0, 0, 0}, {10, -5, 0});
+    moved = e->Handle();
+  }
+  ASSERT_FALSE(moved.empty());
+  fs::path saved = tmp.path() / "moved.dxf";
+  doc->SaveAs(fromUtf8(saved.string()));
+  app->Quit();
+  host::Drawing before = dxf::readDxfFile(source.string());
+  host::Drawing after = dxf::readDxfFile(saved.string());
+  const auto& x = host::modelSpace(before)->entities;
+  const auto& y = host::modelSpace(after)->entities;
+  ASSERT_EQ(x.size(), y.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (fromUtf8(host::formatHandle(x[i]->handle)) != moved) {
+      EXPECT_EQ(x[i]->preserved, y[i]->preserved) << x[i]->type;
+      continue;
+    }
+    ASSERT_EQ(x[i]->preserved.size(), y[i]->preserved.size());
+    std::set<int> shifted;
+    for (size_t k = 0; k < x[i]->preserved.size(); ++k) {
+      const auto& a = x[i]->preserved[k];
+      const auto& b = y[i]->preserved[k];
+      ASSERT_EQ(a.code, b.code);
+      if (a.value == b.value) continue;
+      double delta = std::stod(b.value) - std::stod(a.value);
+      EXPECT_NEAR(delta, a.code / 10 == 2 ? -5 : 10, 1e-9) << a.code;
+      shifted.insert(a.code);
+    }
+    EXPECT_EQ(shifted, (std::set<int>{10, 20, 11, 21, 13, 23, 14, 24, 15, 25}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealDrawing, ::testing::ValuesIn(realDrawings()),
