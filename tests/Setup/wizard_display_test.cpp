@@ -132,7 +132,19 @@ class WizardOnDisplay : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
+  // A window can go between finding it and pressing a key in it (a dialog being remapped);
+  // Xlib's default answer to that is to end the process, so errors are only counted here.
+  static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
   void pressEnter(WindowHandle w) {
+    XSync(display, False);
+    auto previous = XSetErrorHandler(ignoreXError);
+    sendEnter(w);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
+
+  void sendEnter(WindowHandle w) {
     for (int type : {KeyPress, KeyRelease}) {
       XEvent e{};
       e.xkey.type = type;
@@ -223,8 +235,11 @@ TEST_F(WizardOnDisplay, CancelMidCopyRollsBack) {
   WindowHandle question = 0;
   ASSERT_TRUE(waitFor([&] { return (question = windowTitled(u"退出安装")) != 0; }));
   screenshot("setup-cancel-question");
-  pressEnter(question);  // Yes is the default button
-  ASSERT_TRUE(waitFor([&] { return copiedFiles() < 2; }, 20s));
+  // Yes is the default button; pressed again while the question is still up.
+  ASSERT_TRUE(waitFor([&] {
+    if (WindowHandle q = windowTitled(u"退出安装")) pressEnter(q);
+    return copiedFiles() < 2;
+  }));
   screenshot("setup-cancel-rollback");
   EXPECT_EQ(exitStatus(), 1);
   EXPECT_EQ(copiedFiles(), 0);
