@@ -19,6 +19,14 @@ VEL_AID_EXPORT vel::AnsiText InfWriteStr(vel::AnsiText iniFile, vel::AnsiText se
 VEL_AID_EXPORT vel::Long InfReadInt(vel::AnsiText iniFile, vel::AnsiText section,
                                     vel::AnsiText key);
 
+// --- Pattern test ---------------------------------------------------------------------------
+// -1 when the name matches at least one pattern of the list, without regard to letter case; empty
+// patterns are passed over. The name stays UTF-16, as it arrives. Wildcards: ? any one character,
+// * any run, # one digit, [list] one character of the list (ranges a-z; a "-" first or last is
+// itself; [ ? # * are themselves inside), [!list] one character not in it. A pattern with an
+// unclosed "[" or a reversed range matches nothing.
+VEL_AID_EXPORT vel::VBool IsPattern(vel::Text name, vel::VArray<vel::Text>& patterns);
+
 namespace vel::aid {
 // The signature the kernel binds InfReadStr by.
 using InfReadStrFunction = AnsiText(AnsiText, AnsiText, AnsiText, Long&);
