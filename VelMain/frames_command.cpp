@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/drawing_arguments.h"
 #include "VelMain/drawing_loop.h"
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
@@ -129,7 +130,9 @@ int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::os
       printText(drawing.path, frames, out);
     return true;
   };
-  return forEachDrawing(session, job.drawings, {}, report, err).exitStatus();
+  std::vector<std::string> drawings =
+      drawingPaths(expandDrawingArguments(job.drawings, job.recursive, err));
+  return forEachDrawing(session, drawings, {}, report, err).exitStatus();
 }
 
 CommandRegistration framesCommand() {
@@ -141,6 +144,7 @@ CommandRegistration framesCommand() {
             addArrangeOption(command, job->arrange);
             command.add_flag("--json", job->json,
                              "One JSON object per drawing: {\"drawing\", \"frames\": [...]}");
+            addRecursiveOption(command, job->recursive);
             addDrawingsArgument(command, job->drawings);
             return [job](Session& session, std::ostream& out, std::ostream& err) {
               return runFrames(session, *job, out, err);

@@ -16,7 +16,8 @@ struct FramesJob {
   std::string schemeFile;         // empty: the default scheme file
   std::string arrange = "0;0;3";  // X;Y;MODE
   bool json = false;
-  std::vector<std::string> drawings;
+  std::vector<std::string> drawings;  // files, folders or wildcard patterns
+  bool recursive = false;             // folders and patterns reach the tree below them
 };
 
 // Returns 0 when every drawing opened and the scheme file held schemes, 1 otherwise.

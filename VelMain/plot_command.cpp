@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "VelMain/drawing_arguments.h"
 #include "VelMain/drawing_loop.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/shared_options.h"
@@ -167,8 +168,9 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
     if (!cancelAsked) progress.redraw();
   });
 
+  std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
   Variant batchStart(nowAsDate());
-  const Long count = static_cast<Long>(job.drawings.size());
+  const Long count = static_cast<Long>(drawings.size());
   DrawingLoop loop;
   loop.whenDone = WhenDone::kWorkCloses;
   loop.openByAbsolutePath = true;
@@ -187,6 +189,23 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
       }
       return false;
     }
+    // Drawings found below a folder argument keep their sub-folder below the output folder, so
+    // that drawings of one name in different folders never replace each other's output.
+    const std::string& subfolder = drawings[drawing.index].subfolder;
+    if (!ownFolders) {
+      fs::path own = subfolder.empty() ? folder : folder / subfolder;
+      std::error_code made;
+      fs::create_directories(own, made);
+      if (made) {
+        fmt::print(err, "velora: cannot create the output folder {}\n", own.string());
+        try {
+          drawing.doc->Close(kFalse);
+        } catch (const Failure&) {
+        }
+        return false;
+      }
+      options.OutputFolder = own.string();
+    }
     // The batch plot plots the application's active drawing: the one just opened.
     VBool done =
         BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
@@ -203,7 +222,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
       fmt::print(err, "velora: {} stopped after its current frame\n", drawing.path);
     return false;
   };
-  DrawingTally tally = forEachDrawing(session, job.drawings, loop, plotDrawing, err);
+  DrawingTally tally = forEachDrawing(session, drawingPaths(drawings), loop, plotDrawing, err);
   setEventPump(nullptr);
 
   fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", tally.done, count,
@@ -247,6 +266,7 @@ CommandRegistration plotCommand() {
             .add_option("--pdf-printer", job->pdfPrinter,
                         "Devices whose name contains this text take the PDF route")
             ->capture_default_str();
+        addRecursiveOption(command, job->recursive);
         addDrawingsArgument(command, job->drawings);
         return [job](Session& session, std::ostream& out, std::ostream& err) {
           job->showProgress = isatty(STDERR_FILENO) != 0;

@@ -23,7 +23,8 @@ struct PlotJob {
   bool rotate180 = false;
   bool overwrite = false;
   std::string pdfPrinter = "Adobe PDF";
-  std::vector<std::string> drawings;
+  std::vector<std::string> drawings;  // files, folders or wildcard patterns
+  bool recursive = false;             // folders and patterns reach the tree below them
   bool showProgress = true;  // bars on `err` (only drawn when it is a terminal in the program)
 };
 

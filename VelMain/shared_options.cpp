@@ -5,7 +5,16 @@
 namespace vel::app {
 
 void addDrawingsArgument(CLI::App& command, std::vector<std::string>& drawings) {
-  command.add_option("drawings", drawings, "DXF drawings")->required();
+  command
+      .add_option("drawings", drawings,
+                  "DXF drawings, folders of drawings, or quoted wildcard patterns such as "
+                  "\"plans/*.dxf\" (? * # [a-z] [!a], any letter case)")
+      ->required();
+}
+
+void addRecursiveOption(CLI::App& command, bool& recursive) {
+  command.add_flag("--recursive,-r", recursive,
+                   "Folder and pattern arguments take the drawings of every folder below them too");
 }
 
 void addSchemesOption(CLI::App& command, std::string& schemeFile) {

@@ -11,8 +11,12 @@ class App;
 
 namespace vel::app {
 
-// The drawings to work on, one or more, as positional arguments.
+// The drawings to work on, one or more, as positional arguments: files, folders or patterns
+// (expandDrawingArguments says what each stands for).
 void addDrawingsArgument(CLI::App& command, std::vector<std::string>& drawings);
+
+// --recursive: folder and pattern arguments reach the whole tree below them.
+void addRecursiveOption(CLI::App& command, bool& recursive);
 
 // --schemes FILE; empty keeps the default scheme file.
 void addSchemesOption(CLI::App& command, std::string& schemeFile);

@@ -205,6 +205,18 @@ Text toUpper(std::u16string_view text) {
   return out;
 }
 
+Text toLower(std::u16string_view text) {
+  if (text.empty()) return {};
+  Text out(text.size() * 3, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = u_strToLower(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                           reinterpret_cast<const UChar*>(text.data()),
+                           static_cast<int32_t>(text.size()), "", &status);
+  if (U_FAILURE(status)) return Text(text);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
 Text trimSpaces(std::u16string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == u' ') ++b;

@@ -19,6 +19,27 @@ VEL_AID_EXPORT vel::AnsiText InfWriteStr(vel::AnsiText iniFile, vel::AnsiText se
 VEL_AID_EXPORT vel::Long InfReadInt(vel::AnsiText iniFile, vel::AnsiText section,
                                     vel::AnsiText key);
 
+// --- Folder browser and file search -------------------------------------------------------------
+// The folder the user picks (the platform's folder browser), or "" on cancel. The owner window
+// handle has no meaning on this platform.
+VEL_AID_EXPORT vel::AnsiText BrowseForFolder(vel::Long* hwndOwner, vel::AnsiText& prompt);
+// Asks for a folder ("请选择目录："), then collects its files whose names match `filter` (patterns
+// separated by ";", any letter case), with `recursive` 1 also those of every folder below it,
+// depth first. `files` receives element 0 the folder with a trailing "/", then each file's path
+// relative to it, as UTF-16 texts; the result is its highest index (-1: nothing found, and the
+// folder alone when only subfolders were searched). A cancel returns 0 and leaves `files` as it
+// was. A file name without a dot is listed with one.
+VEL_AID_EXPORT vel::Long BrowseFiles(vel::Long* hwndOwner, vel::AnsiText filter,
+                                     vel::Long recursive, vel::Variant& files);
+
+// --- Pattern test ---------------------------------------------------------------------------
+// -1 when the name matches at least one pattern of the list, without regard to letter case; empty
+// patterns are passed over. The name stays UTF-16, as it arrives. Wildcards: ? any one character,
+// * any run, # one digit, [list] one character of the list (ranges a-z; a "-" first or last is
+// itself; [ ? # * are themselves inside), [!list] one character not in it. A pattern with an
+// unclosed "[" or a reversed range matches nothing.
+VEL_AID_EXPORT vel::VBool IsPattern(vel::Text name, vel::VArray<vel::Text>& patterns);
+
 namespace vel::aid {
 // The signature the kernel binds InfReadStr by.
 using InfReadStrFunction = AnsiText(AnsiText, AnsiText, AnsiText, Long&);

@@ -285,6 +285,61 @@ TEST_F(PlotCommandTest, FilePathPutsTheOutputsBesideEachDrawing) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// Drawings of one name in different folders: with --recursive each output keeps its drawing's
+// sub-folder below the output folder, so neither replaces the other.
+TEST_F(PlotCommandTest, ARecursiveFolderMirrorsItsSubfoldersBelowTheOutputFolder) {
+  fs::create_directories(dir / "plans" / "a");
+  fs::create_directories(dir / "plans" / "b");
+  fs::copy_file(std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf",
+                dir / "plans" / "a" / "plan.dxf");
+  fs::copy_file(std::string(VEL_SOURCE_DIR) + "/examples/frames_r2000_gbk.dxf",
+                dir / "plans" / "b" / "plan.dxf");
+  fs::create_directory_symlink(dir / "plans", dir / "plans" / "b" / "back");
+  job.pdfMode = 1;
+  job.recursive = true;
+  job.drawings = {(dir / "plans").string()};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_EQ(pageCount(dir / "out" / "a" / "plan.pdf"), 25);
+  EXPECT_EQ(pageCount(dir / "out" / "b" / "plan.pdf"), 24);
+  EXPECT_FALSE(fs::exists(dir / "out" / "plan.pdf"));
+  EXPECT_NE(out.str().find("2 of 2 drawings plotted"), std::string::npos) << out.str();
+}
+
+// A folder gives the drawings directly in it and a pattern the matching names, in any letter
+// case; other files are passed over without a word.
+TEST_F(PlotCommandTest, AFolderOrAPatternPlotsTheDrawingsItStandsFor) {
+  const std::string sample = std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/dynamic_frame.dxf";
+  fs::create_directories(dir / "plans" / "sub");
+  fs::copy_file(sample, dir / "plans" / "Sheet.DXF");
+  fs::copy_file(sample, dir / "plans" / "sub" / "deeper.dxf");
+  write("plans/notes.txt", "not a drawing");
+  job.drawings = {(dir / "plans").string()};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_EQ(pageCount(dir / "out" / "Sheet-001.pdf"), 1);
+  EXPECT_FALSE(fs::exists(dir / "out" / "deeper-001.pdf"));
+  EXPECT_EQ(err.str(), "");
+
+  job.outputFolder = (dir / "by-pattern").string();
+  job.drawings = {(dir / "plans" / "sheet.*").string()};
+  ASSERT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_EQ(pageCount(dir / "by-pattern" / "Sheet-001.pdf"), 1);
+}
+
+// A folder without drawings is a word on the terminal, not a failed run.
+TEST_F(PlotCommandTest, AFolderWithoutDrawingsIsToldButDoesNotFailTheRun) {
+  fs::create_directories(dir / "empty");
+  write("empty/notes.txt", "not a drawing");
+  app::FramesJob frames;
+  frames.schemeFile = job.schemeFile;
+  frames.drawings = {(dir / "empty").string()};
+  EXPECT_EQ(app::runFrames(session, frames, out, err), 0) << err.str();
+  EXPECT_NE(err.str().find("empty: no drawing (*.dxf) in this folder"), std::string::npos)
+      << err.str();
+  job.drawings = {(dir / "empty").string()};
+  EXPECT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("0 of 0 drawings plotted"), std::string::npos) << out.str();
+}
+
 TEST_F(PlotCommandTest, BrokenSchemeFileIsAClearError) {
   job.schemeFile = write("broken.xml", "<Root><Values>");
   job.drawings = {std::string(VEL_SOURCE_DIR) + "/examples/frames_r2018_utf8.dxf"};

@@ -33,6 +33,8 @@ VEL_API int compareIgnoreCase(std::u16string_view a, std::u16string_view b);
 VEL_API bool equalsIgnoreCase(std::u16string_view a, std::u16string_view b);
 VEL_API Text foldCase(std::u16string_view text);
 VEL_API Text toUpper(std::u16string_view text);
+// The runtime's LCase: Unicode lower case, independent of the locale.
+VEL_API Text toLower(std::u16string_view text);
 
 // The runtime's Trim: removes spaces (U+0020 only) at both ends.
 VEL_API Text trimSpaces(std::u16string_view text);

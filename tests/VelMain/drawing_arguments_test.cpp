@@ -1,0 +1,91 @@
+// What folder and pattern arguments stand for, on a real tree in a scratch folder: drawings of
+// any letter case of ".dxf", other files passed over, each drawing once through links, the
+// sub-folder each was found in, and a clear word for a folder without drawings.
+#include "VelMain/drawing_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scratch_folder.h"
+
+namespace vel::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DrawingArguments : public ::testing::Test {
+ protected:
+  void touch(const std::string& relative) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << "0\nEOF\n";
+  }
+  std::string at(const std::string& relative) const { return (root_ / relative).string(); }
+  // "path|subfolder" of each drawing, paths relative to the scratch folder.
+  std::vector<std::string> expand(const std::vector<std::string>& arguments, bool recursive) {
+    std::vector<std::string> seen;
+    std::string prefix = root_.path().string() + "/";
+    for (const DrawingArgument& d : expandDrawingArguments(arguments, recursive, err_)) {
+      std::string path = d.path.starts_with(prefix) ? d.path.substr(prefix.size()) : d.path;
+      seen.push_back(path + "|" + d.subfolder);
+    }
+    return seen;
+  }
+
+  testing::ScratchFolder root_{"velora-args"};
+  std::ostringstream err_;
+};
+
+using Seen = std::vector<std::string>;
+
+TEST_F(DrawingArguments, AFolderStandsForTheDrawingsDirectlyInIt) {
+  touch("plans/b.DXF");
+  touch("plans/a.dxf");
+  touch("plans/notes.txt");
+  touch("plans/README");
+  touch("plans/sub/c.dxf");
+  EXPECT_EQ(expand({at("plans")}, false), (Seen{"plans/a.dxf|", "plans/b.DXF|"}));
+  EXPECT_EQ(expand({at("plans") + "/"}, false), (Seen{"plans/a.dxf|", "plans/b.DXF|"}));
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(DrawingArguments, RecursionKeepsEachDrawingsSubfolderAndVisitsEachFolderOnce) {
+  touch("plans/a/plan.dxf");
+  touch("plans/b/plan.dxf");
+  touch("plans/top.dxf");
+  fs::create_directory_symlink(at("plans"), at("plans/a/loop"));
+  fs::create_directory_symlink(at("plans/b"), at("plans/zz-link-to-b"));
+  EXPECT_EQ(expand({at("plans")}, true),
+            (Seen{"plans/top.dxf|", "plans/a/plan.dxf|a/", "plans/b/plan.dxf|b/"}));
+}
+
+TEST_F(DrawingArguments, APatternMatchesNamesInItsFolderWithoutRegardToCase) {
+  touch("plans/Floor-1.DXF");
+  touch("plans/floor-2.dxf");
+  touch("plans/site.dxf");
+  touch("plans/floor-3.txt");
+  EXPECT_EQ(expand({at("plans") + "/FLOOR-#.*"}, false),
+            (Seen{"plans/Floor-1.DXF|", "plans/floor-2.dxf|"}));
+  EXPECT_EQ(expand({at("plans") + "/[!f]*"}, false), (Seen{"plans/site.dxf|"}));
+}
+
+TEST_F(DrawingArguments, FilesNamedOutrightComeAsGivenAndEachDrawingOnce) {
+  touch("plans/a.dxf");
+  EXPECT_EQ(expand({at("plans/a.dxf"), at("plans"), at("missing.dxf")}, false),
+            (Seen{"plans/a.dxf|", "missing.dxf|"}));
+}
+
+TEST_F(DrawingArguments, AFolderOrPatternWithoutDrawingsIsToldAndYieldsNothing) {
+  touch("empty/notes.txt");
+  EXPECT_EQ(expand({at("empty"), at("empty") + "/*.dxf"}, true), Seen{});
+  EXPECT_NE(err_.str().find("empty: no drawing (*.dxf) in this folder or below it"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_NE(err_.str().find("empty/*.dxf: no drawing (*.dxf) matches"), std::string::npos)
+      << err_.str();
+}
+
+}  // namespace
+}  // namespace vel::app
