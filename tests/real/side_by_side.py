@@ -4,7 +4,7 @@ for looking at real drawings (not run by the tests):
 
     side_by_side.py PLOT_EXTENTS OUTDIR DRAWING...
 
-Needs python3-ezdxf and python3-matplotlib (Debian).
+Needs python3-ezdxf and python3-matplotlib (Debian; `scripts/bootstrap --bench` installs them).
 """
 import os
 import subprocess
