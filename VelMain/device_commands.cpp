@@ -6,18 +6,11 @@
 
 #include <ostream>
 
+#include "VelMain/scheme_paper.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {
-
-bool knownDevice(Session& session, const std::string& device) {
-  VArray<AnsiText> devices;
-  if (GetPlotDevices(session.doc, devices) != kTrue) return false;
-  for (Long i = devices.lbound(); i <= devices.ubound(); ++i)
-    if (equalsIgnoreCase(fromAnsi(devices[i]), fromAnsi(device))) return true;
-  return false;
-}
 
 int listTexts(VBool answered, const VArray<AnsiText>& items, const char* what, std::ostream& out,
               std::ostream& err) {
@@ -43,7 +36,7 @@ int runDeviceQuery(Session& session, const DeviceJob& job, std::ostream& out, st
       break;
   }
   // The queries only say false; name the usual cause before asking.
-  if (!knownDevice(session, job.device)) {
+  if (!isPlotDevice(session, fromAnsi(job.device))) {
     fmt::print(err, "velora: no plot device named \"{}\" (velora devices lists them)\n",
                job.device);
     return 1;

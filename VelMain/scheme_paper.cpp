@@ -8,14 +8,6 @@
 namespace vel::app {
 namespace {
 
-bool hasDevice(Session& session, const Text& device) {
-  VArray<AnsiText> devices;
-  if (GetPlotDevices(session.doc, devices) != kTrue) return false;
-  for (Long i = devices.lbound(); i <= devices.ubound(); ++i)
-    if (equalsIgnoreCase(fromAnsi(devices[i]), device)) return true;
-  return false;
-}
-
 const PaperEntry* findPaper(const VArray<PaperEntry>& papers, const Text& canonical) {
   for (Long i = papers.lbound(); i <= papers.ubound(); ++i)
     if (papers[i].CanonicalName == canonical) return &papers[i];
@@ -24,11 +16,19 @@ const PaperEntry* findPaper(const VArray<PaperEntry>& papers, const Text& canoni
 
 }  // namespace
 
+bool isPlotDevice(Session& session, const Text& device) {
+  VArray<AnsiText> devices;
+  if (GetPlotDevices(session.doc, devices) != kTrue) return false;
+  for (Long i = devices.lbound(); i <= devices.ubound(); ++i)
+    if (equalsIgnoreCase(fromAnsi(devices[i]), device)) return true;
+  return false;
+}
+
 std::string fillPaperFromDevice(Session& session, PlotScheme& scheme, bool localeNameGiven) {
   const std::string device = toAnsi(scheme.PrinterName), paper = toAnsi(scheme.PaperCanonicalName);
   if (scheme.PrinterName.empty())
     return "it names no plot device (PrinterName; velora devices lists them)";
-  if (!hasDevice(session, scheme.PrinterName))
+  if (!isPlotDevice(session, scheme.PrinterName))
     return fmt::format("no plot device named \"{}\" (velora devices lists them)", device);
   if (scheme.PaperCanonicalName.empty())
     return fmt::format(

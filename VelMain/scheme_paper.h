@@ -8,6 +8,9 @@
 
 namespace vel::app {
 
+// Whether the host knows a plot device of that name (letter case ignored).
+bool isPlotDevice(Session& session, const Text& device);
+
 // Empty when the scheme's device (PrinterName) is one of the host's and its paper
 // (PaperCanonicalName) one of that device's: PaperWidth and PaperHeight are then the paper's
 // size as the host reports it, and PaperLocaleName its shown name unless the user gave one.
