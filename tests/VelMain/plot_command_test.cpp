@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "kernel_fixture.h"
+#include "VelMain/attached_host_fixture.h"
 #include "pdf_tools.h"
 #include "pdf_words.h"
 #include "vel/pdf_classes.h"
@@ -23,13 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PlotCommandTest : public KernelTest {
+class PlotCommandTest : public AttachedHostTest {
  protected:
   void SetUp() override {
-    KernelTest::SetUp();
-    pdf::registerPdfClasses();
-    AnsiText caption;
-    ASSERT_EQ(GetAcadApp(session.app, session.doc, caption), kTrue);
+    AttachedHostTest::SetUp();
+    if (HasFatalFailure()) return;
     job.schemeFile = std::string(VEL_SOURCE_DIR) + "/examples/Date/PlotSet.xml";
     job.outputFolder = (dir / "out").string();
     job.showProgress = false;
@@ -39,10 +37,9 @@ class PlotCommandTest : public KernelTest {
   }
   void TearDown() override {
     ::unsetenv("TMP");
-    KernelTest::TearDown();
+    AttachedHostTest::TearDown();
   }
 
-  app::Session session;
   app::PlotJob job;
   std::ostringstream out, err;
 };

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "VelMain/attached_host_fixture.h"
 #include "pdf_tools.h"
 #include "pdf_words.h"
 #include "vel/pdf_classes.h"
@@ -82,13 +82,11 @@ std::optional<Placement> placementOf(const fs::path& pdf) {
   return p;
 }
 
-class RotationTableTest : public KernelTest {
+class RotationTableTest : public AttachedHostTest {
  protected:
   void SetUp() override {
-    KernelTest::SetUp();
-    pdf::registerPdfClasses();
-    AnsiText caption;
-    ASSERT_EQ(GetAcadApp(session.app, session.doc, caption), kTrue);
+    AttachedHostTest::SetUp();
+    if (HasFatalFailure()) return;
     job.drawings = {std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/mixed_sheets.dxf"};
     job.pdfMode = 0;  // a PDF per frame, its page as plotted
     job.showProgress = false;
@@ -99,7 +97,7 @@ class RotationTableTest : public KernelTest {
   }
   void TearDown() override {
     ::unsetenv("TMP");
-    KernelTest::TearDown();
+    AttachedHostTest::TearDown();
   }
 
   // The shipped A3 and A4 schemes on the PostScript device, their papers tall or wide.
@@ -176,7 +174,6 @@ class RotationTableTest : public KernelTest {
     }
   }
 
-  app::Session session;
   app::PlotJob job;
   std::ostringstream out, err;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "VelMain/attached_host_fixture.h"
 #include "VelMain/plot_command.h"
 #include "kernel_fixture.h"
 #include "pdf_tools.h"
@@ -85,13 +86,11 @@ TEST_F(SchemesCommandTest, RemovingTheLastSchemeRemovesTheFile) {
 }
 
 // Schemes checked with the real host and the shipped devices.
-class SchemesWithHostTest : public vel::testing::KernelTest {
+class SchemesWithHostTest : public vel::testing::AttachedHostTest {
  protected:
   void SetUp() override {
-    KernelTest::SetUp();
-    pdf::registerPdfClasses();
-    AnsiText caption;
-    ASSERT_EQ(GetAcadApp(session.app, session.doc, caption), kTrue);
+    AttachedHostTest::SetUp();
+    if (HasFatalFailure()) return;
     file = (dir / "PlotSet.xml").string();
     fs::copy_file(fs::path(VEL_SOURCE_DIR) / "examples/Date/PlotSet.xml", file);
   }
@@ -108,7 +107,6 @@ class SchemesWithHostTest : public vel::testing::KernelTest {
     return out.str();
   }
 
-  Session session;
   std::string file;
   std::ostringstream out, err;
 };
