@@ -386,7 +386,10 @@ class BatchRun {
     if (producePdf(i, outputPath, outputPath + u".plt")) {
       group_.frames.push_back(i);
       // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
-      step([&] { showSheetUpright(outputPath + u".pdf", objectOf(layout_).PlotRotation()); });
+      step([&] {
+        showSheetUpright(outputPath + u".pdf", objectOf(layout_).PlotRotation(),
+                         objectOf(frame_).Rotation());
+      });
     } else {
       failures_.frame(i, frameName_, u"没有生成 PDF，" + targetOf(group_) + u" 里缺这一张");
     }

@@ -1,6 +1,8 @@
 #include "VelCore/upright_sheets.h"
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "VelCore/failure_policy.h"
 #include "VelCore/file_operations.h"
@@ -16,13 +18,16 @@ constexpr Integer kFullSave = 1;
 
 }  // namespace
 
-Integer uprightPageRotation(Long plotRotation) {
-  Long quarterTurns = ((plotRotation % 4) + 4) % 4;
-  return static_cast<Integer>((4 - quarterTurns) % 4 * 90);
+Integer uprightPageRotation(Long plotRotation, double frameRotation) {
+  Long plotTurns = ((plotRotation % 4) + 4) % 4;
+  double frameTurns = std::round(frameRotation / (std::numbers::pi / 2));
+  Long turns = std::isfinite(frameTurns) ? static_cast<Long>(std::fmod(frameTurns, 4.0)) : 0;
+  // Clockwise quarter turns: the plot's undone, and the frame's counter-clockwise ones undone.
+  return static_cast<Integer>((((4 - plotTurns + turns) % 4) + 4) % 4 * 90);
 }
 
-void showSheetUpright(const Text& pdfFile, Long plotRotation) {
-  Integer degrees = uprightPageRotation(plotRotation);
+void showSheetUpright(const Text& pdfFile, Long plotRotation, double frameRotation) {
+  Integer degrees = uprightPageRotation(plotRotation, frameRotation);
   if (degrees == 0) return;
   std::shared_ptr<pdf::AcroPDDoc> document;
   skipOnFailure([&] {

@@ -141,6 +141,17 @@ void expectUpright(const fs::path& pdf, int page) {
   EXPECT_GT(number->yCentre(), shown.height / 2) << number->text << " is at the top";
 }
 
+// The frame's own label "图号" on one line, in the lower right corner.
+void expectTitleBlockUpright(const fs::path& pdf, int page) {
+  SCOPED_TRACE(pdf.filename().string() + " page " + std::to_string(page));
+  ShownPage shown = shownPage(pdf, page);
+  std::optional<WordBox> label = shown.find("图号");
+  ASSERT_TRUE(label);
+  EXPECT_GT(label->width(), label->height()) << "the label stands on its end";
+  EXPECT_GT(label->xCentre(), shown.width / 2) << "the label is on the left";
+  EXPECT_GT(label->yCentre(), shown.height / 2) << "the label is at the top";
+}
+
 // Whether a plot turns a frame onto its paper (a landscape frame onto the schemes' portrait
 // papers with --auto-rotate; every frame by the samples' own rotation of 90° without it; a further
 // 180° with --rotate180), every sheet of a merged PDF reads upright, the first one included.
@@ -185,10 +196,12 @@ TEST_F(PlotCommandTest, MergedPdfsShowEverySheetUpright) {
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".pdf") continue;
       for (int page = 1; page <= pageCount(entry.path()); ++page, ++pages) {
-        // The UTF-8 sample's frame inserted from a dynamic block is turned, but its drawing
-        // number was placed unturned: that sheet has no one way up.
-        if (pageText(entry.path(), page).find("D-01") != std::string::npos) continue;
-        expectUpright(entry.path(), page);
+        // The UTF-8 sample's frame inserted from a dynamic block is turned by 90°, but its
+        // drawing number was placed unturned: its own title block reads upright all the same.
+        if (pageText(entry.path(), page).find("D-01") != std::string::npos)
+          expectTitleBlockUpright(entry.path(), page);
+        else
+          expectUpright(entry.path(), page);
       }
     }
     EXPECT_EQ(pages, c.pages);
