@@ -13,6 +13,7 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 #include <fontconfig/fontconfig.h>
 
 #include <map>
@@ -47,6 +48,21 @@ class LicenceBox : public Fl_Text_Display {
   }
 };
 
+struct TimerSlot {
+  std::function<void()> tick;
+  double seconds = 0;
+  int generation = 0;  // counts setTimer calls, so a tick that resets its timer is not doubled
+};
+
+// The next tick is counted from the end of this one.
+void fireTimer(void* data) {
+  auto* timer = static_cast<TimerSlot*>(data);
+  int generation = timer->generation;
+  if (timer->tick) timer->tick();
+  if (timer->generation == generation && timer->seconds > 0)
+    Fl::add_timeout(timer->seconds, fireTimer, data);
+}
+
 class FormWindow : public Fl_Double_Window {
  public:
   using Fl_Double_Window::Fl_Double_Window;
@@ -71,6 +87,7 @@ struct FltkForm::State {
   std::function<void(const std::string&)> clicked;
   std::function<void(const std::string&, const Text&)> textChanged;
   std::function<void()> close;
+  TimerSlot timer;
   bool updating = false;
 };
 
@@ -127,9 +144,10 @@ FltkForm::FltkForm(int width, int height, std::vector<FormControl> controls, con
     Fl_Widget* w = nullptr;
     switch (c.kind) {
       case FormControlKind::kFrame:
+      case FormControlKind::kEtchedFrame:
       case FormControlKind::kBand: {
         auto* g = new Fl_Group(x, y, c.width, c.height);
-        g->box(FL_FLAT_BOX);
+        g->box(c.kind == FormControlKind::kEtchedFrame ? FL_ENGRAVED_BOX : FL_FLAT_BOX);
         g->color(c.kind == FormControlKind::kBand ? FL_WHITE : FL_BACKGROUND_COLOR);
         g->end();
         w = g;
@@ -201,7 +219,9 @@ FltkForm::FltkForm(int width, int height, std::vector<FormControl> controls, con
   state_->window->user_data(state_.get());
 }
 
-FltkForm::~FltkForm() = default;
+FltkForm::~FltkForm() {
+  Fl::remove_timeout(fireTimer, &state_->timer);
+}
 
 void FltkForm::setCaption(const Text& caption) {
   state_->caption = toUtf8(caption);
@@ -278,6 +298,50 @@ void FltkForm::show() {
 
 void FltkForm::hide() {
   state_->window->hide();
+}
+
+void FltkForm::keepOnTop() {
+  auto* w = state_->window.get();
+  if (!w->shown()) return;
+  Display* display = fl_display;
+  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  // The property for a manager that reads it when it next manages the window, the message for
+  // one that manages it already.
+  XChangeProperty(display, fl_xid(w), state, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&above), 1);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = fl_xid(w);
+  e.xclient.message_type = state;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(above);
+  e.xclient.data.l[3] = 1;  // from a normal application
+  XSendEvent(display, RootWindow(display, fl_screen), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+}
+
+void FltkForm::moveTo(int x, int y) {
+  state_->window->position(x, y);
+}
+
+int FltkForm::width() const {
+  return state_->window->w();
+}
+
+int FltkForm::screenWidth() const {
+  return Fl::w();
+}
+
+void FltkForm::setTimer(std::chrono::milliseconds interval, std::function<void()> tick) {
+  TimerSlot& timer = state_->timer;
+  Fl::remove_timeout(fireTimer, &timer);
+  timer.tick = std::move(tick);
+  timer.seconds = interval.count() / 1000.0;
+  ++timer.generation;
+  if (timer.seconds > 0) Fl::add_timeout(timer.seconds, fireTimer, &timer);
 }
 
 void FltkForm::pumpEvents() {

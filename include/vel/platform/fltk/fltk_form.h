@@ -4,6 +4,7 @@
 // family name ("宋体"), which fontconfig is told to map to an installed CJK font.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +17,9 @@ namespace vel {
 class RasterPicture;
 
 enum class FormControlKind {
-  kFrame,  // a plain group
-  kBand,   // a group with a white background
+  kFrame,        // a plain group
+  kEtchedFrame,  // a group inside an etched border line
+  kBand,         // a group with a white background
   kLabel,
   kButton,
   kOption,      // a radio button
@@ -54,6 +56,16 @@ class FltkForm {
   // Centred on the screen.
   void show();
   void hide();
+  // Asks the window manager to keep the window above all other windows, from now on.
+  void keepOnTop();
+  // The outer top left corner, in screen pixels.
+  void moveTo(int x, int y);
+  int width() const;
+  int screenWidth() const;
+  // Runs `tick` on the event loop every `interval`; an interval of 0 stops it. A tick that
+  // runs long delays the next one rather than piling them up.
+  void setTimer(std::chrono::milliseconds interval, std::function<void()> tick);
+
   // Processes pending events without waiting.
   void pumpEvents();
   // Runs the event loop until `done` holds (checked after every event).
