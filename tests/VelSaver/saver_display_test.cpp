@@ -1,0 +1,309 @@
+// The real VelSaver program on an Xvfb of the test's own: the engine's start answering a save
+// dialog that the test makes with real X windows, and the window front as a user meets it. The
+// window is saved as PNGs under the build folder (screenshots/) for looking at.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "../platform/xvfb_server.h"
+
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include "scratch_folder.h"
+#include "vel/platform/desktop_windows.h"
+#include "vel/platform/text.h"
+#include "vel/platform/x11/x11_desktop.h"
+
+extern char** environ;
+
+namespace vel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using vel::testing::ScratchFolder;
+using vel::testing::XvfbServer;
+
+constexpr char16_t kDialogTitle[] = u"另存 PDF 文件为";
+constexpr char16_t kWindowCaption[] = u"自动保存PDF文件  Beta1";
+
+int px(int twips) {
+  return (twips + 7) / 15;
+}
+// Centres of the window front's controls, in window pixels (Frame1's offset added).
+const ClientPoint kFolderBox{px(120 + 1320 + 4575 / 2), px(120 + 360 + 270 / 2)};
+const ClientPoint kStartStop{px(4320 + 855 / 2), px(1080 + 495 / 2)};
+const ClientPoint kExit{px(5400 + 855 / 2), px(1080 + 495 / 2)};
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A program the test started, ended when the test ends.
+struct Started {
+  pid_t pid = -1;
+  ~Started() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit status once it ends by itself within the limit; -1 otherwise.
+  int exitStatus(std::chrono::milliseconds limit = 20s) {
+    int status = 0;
+    if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+void start(Started& started, std::vector<std::string> args, std::vector<std::string> env,
+           const fs::path& errors) {
+  args.insert(args.begin(), VEL_BINARY_DIR "/bin/VelSaver");
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  env.push_back("LANG=C.UTF-8");
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+TEST(VelSaverWithoutDisplay, SaysSoAndEnds) {
+  ScratchFolder scratch("velsaver-nodisplay");
+  for (const auto& args :
+       {std::vector<std::string>{(scratch / "3").string()},
+        std::vector<std::string>{scratch.path().string()}, std::vector<std::string>{}}) {
+    Started saver;
+    start(saver, args, {"HOME=" + scratch.path().string()}, scratch / "errors.txt");
+    EXPECT_EQ(saver.exitStatus(5s), 1);
+    EXPECT_NE(readFile(scratch / "errors.txt").find("display"), std::string::npos);
+  }
+}
+
+class VelSaverOnDisplay : public ::testing::Test {
+ protected:
+  XvfbServer xvfb;
+  ScratchFolder scratch{"velsaver-display"};
+  Display* display = nullptr;
+  std::shared_ptr<DesktopWindows> desktop;
+
+  void SetUp() override {
+    if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
+    display = XOpenDisplay(xvfb.displayName().c_str());
+    ASSERT_NE(display, nullptr);
+    desktop = openX11Desktop(xvfb.displayName().c_str());
+    ASSERT_NE(desktop, nullptr);
+  }
+
+  void TearDown() override {
+    desktop.reset();
+    if (display) XCloseDisplay(display);
+  }
+
+  void startSaver(Started& saver, std::vector<std::string> args, const char* timeoutMs = "20000") {
+    start(saver, std::move(args),
+          {"DISPLAY=" + xvfb.displayName(), "HOME=" + scratch.path().string(),
+           std::string("VELSAVER_TIMEOUT_MS=") + timeoutMs},
+          scratch / "errors.txt");
+  }
+
+  // The PDF printer's dialog, made as the printer's own process would make it.
+  struct SaveDialog {
+    WindowHandle window = 0, field = 0, save = 0;
+  };
+  SaveDialog openDialog(const Text& proposed) {
+    SaveDialog d;
+    d.window = desktop->createTopLevel(kDialogTitle, u"#32770");
+    d.field = desktop->createChild(d.window, proposed, u"ComboBox");
+    d.save = desktop->createChild(d.window, u"保存(&S)", u"Button");
+    desktop->createChild(d.window, u"取消", u"Button");
+    XSelectInput(display, d.save, ButtonPressMask | ButtonReleaseMask);
+    XSync(display, False);
+    return d;
+  }
+
+  // The button events the dialog's Save button received, in order.
+  std::vector<int> buttonEvents(std::chrono::milliseconds limit) {
+    std::vector<int> types;
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until && types.size() < 2) {
+      while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ButtonPress || event.type == ButtonRelease) {
+          EXPECT_EQ(event.xbutton.x, 1);
+          EXPECT_EQ(event.xbutton.y, 1);
+          types.push_back(event.type);
+        }
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return types;
+  }
+
+  WindowHandle windowTitled(const Text& title) {
+    for (WindowHandle w : desktop->topLevelWindows())
+      if (desktop->isVisible(w) && desktop->text(w) == title) return w;
+    return 0;
+  }
+
+  void click(WindowHandle w, ClientPoint at) {
+    desktop->leftButtonDown(w, at);
+    std::this_thread::sleep_for(50ms);
+    desktop->leftButtonUp(w, at);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void key(WindowHandle w, KeySym symbol, unsigned state) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = display;
+      e.xkey.window = w;
+      e.xkey.root = DefaultRootWindow(display);
+      e.xkey.keycode = XKeysymToKeycode(display, symbol);
+      e.xkey.state = state;
+      e.xkey.same_screen = True;
+      XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XSync(display, False);
+  }
+
+  // Types ASCII text into the focused control.
+  void type(WindowHandle w, const std::string& text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z')
+        key(w, XK_a + (c - 'A'), ShiftMask);
+      else if (c == '_')
+        key(w, XK_minus, ShiftMask);
+      else
+        key(w, static_cast<KeySym>(static_cast<unsigned char>(c)), 0);
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
+  struct Place {
+    int x, y, width;
+  };
+  Place placeOf(WindowHandle w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(display, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, a.width};
+  }
+
+  // The whole screen as a PNG.
+  void screenshot(const std::string& name) {
+    std::this_thread::sleep_for(300ms);
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes a;
+    XGetWindowAttributes(display, root, &a);
+    XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+    auto* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
+            static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    cairo_surface_mark_dirty(s);
+    fs::create_directories(VEL_BINARY_DIR "/screenshots");
+    cairo_surface_write_to_png(s,
+                               (fs::path(VEL_BINARY_DIR "/screenshots") / (name + ".png")).c_str());
+    cairo_surface_destroy(s);
+    XDestroyImage(image);
+  }
+};
+
+// The engine's start for one frame: its output path without extension. The frame's file goes
+// into the dialog whatever the printer proposed, Save is pressed, and the helper is gone.
+TEST_F(VelSaverOnDisplay, AFramesStartAnswersItsDialogAndEnds) {
+  Started saver;
+  std::string outputPath = (scratch / "bpTmp4/3").string();
+  startSaver(saver, {outputPath});
+  std::this_thread::sleep_for(700ms);  // the printer takes its time to ask
+  SaveDialog d = openDialog(u"planModel (1).pdf");
+
+  EXPECT_EQ(buttonEvents(10s), (std::vector<int>{ButtonPress, ButtonRelease}));
+  EXPECT_EQ(desktop->text(d.field), fromUtf8(outputPath + ".pdf"));
+  EXPECT_EQ(saver.exitStatus(5s), 0);
+  EXPECT_EQ(readFile(scratch / "errors.txt"), "");
+}
+
+TEST_F(VelSaverOnDisplay, AFramesStartWithoutDialogEndsAfterItsWait) {
+  Started saver;
+  startSaver(saver, {(scratch / "3").string()}, "800");
+  EXPECT_EQ(saver.exitStatus(10s), 1);
+  EXPECT_NE(readFile(scratch / "errors.txt").find("no save dialog"), std::string::npos);
+}
+
+// The window front by hand: a refused folder, then a typed one; started, it moves to the top
+// right and numbers a dialog's file into the folder; stopped, and ended with its exit button.
+TEST_F(VelSaverOnDisplay, TheWindowFrontAnswersDialogsIntoTheTypedFolder) {
+  Started saver;
+  startSaver(saver, {});
+  WindowHandle w = 0;
+  ASSERT_TRUE(waitFor([&] { return (w = windowTitled(kWindowCaption)) != 0; }));
+  Place opened = placeOf(w);
+  EXPECT_EQ(opened.width, px(6615));
+  screenshot("velsaver-window");
+
+  click(w, kStartStop);
+  WindowHandle box = 0;
+  ASSERT_TRUE(waitFor([&] { return (box = windowTitled(u"错误：")) != 0; }));
+  screenshot("velsaver-missing-folder");
+  ASSERT_TRUE(waitFor([&] {
+    if (WindowHandle b = windowTitled(u"错误：")) key(b, XK_Return, 0);
+    return windowTitled(u"错误：") == 0;
+  }));
+
+  desktop->activate(w);
+  click(w, kFolderBox);
+  type(w, scratch.path().string());
+  click(w, kStartStop);
+  ASSERT_TRUE(waitFor([&] { return placeOf(w).y == 0; }, 5s));
+  Place moved = placeOf(w);
+  EXPECT_EQ(moved.x, 640 - moved.width);
+  screenshot("velsaver-running");
+
+  SaveDialog d = openDialog(u"planModel (1).pdf");
+  EXPECT_EQ(buttonEvents(10s), (std::vector<int>{ButtonPress, ButtonRelease}));
+  EXPECT_EQ(desktop->text(d.field), fromUtf8((scratch / "plan-001.pdf").string()));
+  desktop->destroy(d.window);
+
+  click(w, kStartStop);
+  click(w, kExit);
+  EXPECT_EQ(saver.exitStatus(5s), 0);
+}
+
+}  // namespace
+}  // namespace vel
