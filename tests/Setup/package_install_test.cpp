@@ -56,9 +56,9 @@ TEST_F(ShippedPackage, InstallsAWorkingProductAndALauncher) {
   ASSERT_EQ(install(*scratch / "renamed-installer", folder, "install.log"), 0)
       << readFile(*scratch / "install.log");
   fs::path product = folder / "Velora";
-  for (const char* file :
-       {"Velora", "libVelCore.so", "libvelhost.so", "libvelplatform.so", "Date/PlotSet.xml",
-        "plotters/adobe-pdf.device", "plotstyles/acad.ctb", "samples/frames_r2018_utf8.dxf"})
+  for (const char* file : {"Velora", "VelSaver", "libVelCore.so", "libvelhost.so",
+                           "libvelplatform.so", "Date/PlotSet.xml", "plotters/adobe-pdf.device",
+                           "plotstyles/acad.ctb", "samples/frames_r2018_utf8.dxf"})
     EXPECT_TRUE(fs::exists(product / file)) << file;
   EXPECT_EQ(readFile(product / "Date/PlotSet.xml"),
             readFile(VEL_SOURCE_DIR "/examples/Date/PlotSet.xml"));
@@ -78,6 +78,11 @@ TEST_F(ShippedPackage, InstallsAWorkingProductAndALauncher) {
   ASSERT_TRUE(fs::exists(pdf));
   EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
   EXPECT_NE(run("ldd '" + (product / "Velora").string() + "' | grep -q '" VEL_BINARY_DIR "'"), 0);
+  // The save-dialog helper starts from beside it too: without a display it says so and ends (a
+  // library it could not find would end it with 127 before that).
+  EXPECT_EQ(run("env -u DISPLAY -u LD_LIBRARY_PATH '" + (product / "VelSaver").string() + "' '" +
+                (out / "frame").string() + "' 2>/dev/null"),
+            1);
 }
 
 TEST_F(ShippedPackage, RefusesCutOrTamperedPackagesWithoutCopying) {
