@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"

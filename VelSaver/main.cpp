@@ -2,8 +2,13 @@
 // (the engine's start: one frame's output path, or a folder to number files into); without one
 // it opens the window front. Here the program picks its backends: real desktop windows (X11),
 // and FLTK for its own window and message boxes.
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "VelSaver/Form1.h"
 #include "VelSaver/Form2.h"

@@ -54,11 +54,12 @@ struct TimerSlot {
   int generation = 0;  // counts setTimer calls, so a tick that resets its timer is not doubled
 };
 
-// The next tick is counted from the end of this one.
+// The next tick is counted from the end of this one. The tick runs from a copy, as it may set
+// the timer anew.
 void fireTimer(void* data) {
   auto* timer = static_cast<TimerSlot*>(data);
   int generation = timer->generation;
-  if (timer->tick) timer->tick();
+  if (std::function<void()> tick = timer->tick) tick();
   if (timer->generation == generation && timer->seconds > 0)
     Fl::add_timeout(timer->seconds, fireTimer, data);
 }

@@ -94,7 +94,7 @@ void start(Started& started, std::vector<std::string> args, std::vector<std::str
   posix_spawn_file_actions_destroy(&actions);
 }
 
-TEST(VelSaverWithoutDisplay, SaysSoAndEnds) {
+TEST(VelSaverWithoutDisplay, SaysSoAndEndsAndRefusesAnEmptyArgument) {
   ScratchFolder scratch("velsaver-nodisplay");
   for (const auto& args :
        {std::vector<std::string>{(scratch / "3").string()},
@@ -104,6 +104,11 @@ TEST(VelSaverWithoutDisplay, SaysSoAndEnds) {
     EXPECT_EQ(saver.exitStatus(5s), 1);
     EXPECT_NE(readFile(scratch / "errors.txt").find("display"), std::string::npos);
   }
+  // An empty argument is refused before anything is watched.
+  Started saver;
+  start(saver, {""}, {"HOME=" + scratch.path().string()}, scratch / "errors.txt");
+  EXPECT_EQ(saver.exitStatus(5s), 2);
+  EXPECT_EQ(readFile(scratch / "errors.txt"), "错误：\n参数错误！\n");
 }
 
 class VelSaverOnDisplay : public ::testing::Test {
