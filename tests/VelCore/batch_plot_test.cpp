@@ -417,18 +417,20 @@ TEST_F(BatchPlotTest, CancelPlotOnlyStopsForMinusOne) {
   EXPECT_TRUE(fs::exists(out / "Plan-002.pdf"));
 }
 
-TEST_F(BatchPlotTest, WithoutTheConverterThePrinterHelperIsStartedAndItsFailureShown) {
+TEST_F(BatchPlotTest, WithoutTheConverterThePrinterHelperIsStartedAndAMissingPdfShown) {
   options.PdfMode = 0;
   unregisterClass(u"PdfDistiller.PdfDistiller.1");
-  // The save-dialog helper is not installed beside the tests: starting it fails and takes the
-  // general failure path.
+  // The save-dialog helper is built beside the tests and starts; without a display it has no
+  // dialog to answer and ends at once, so the printer saves nothing and the frame is told.
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  ::unsetenv("DISPLAY");
   ::setenv("PATH", dir.c_str(), 1);
   EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1"}))), kFalse);
+  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
   ASSERT_EQ(boxes->shown().size(), 1u);
-  // Not a bare "file not found", which would seem to be about the drawing.
   std::string message = toUtf8(boxes->shown()[0].prompt);
   EXPECT_NE(message.find("Plan-001.pdf"), std::string::npos) << message;
-  EXPECT_NE(message.find("无法启动 VelSaver：文件未找到"), std::string::npos) << message;
+  EXPECT_EQ(message.find("无法启动 VelSaver"), std::string::npos) << message;
   EXPECT_EQ(openDocuments(), 0);
   EXPECT_TRUE(batchTemporaries().empty());
 }
