@@ -40,22 +40,25 @@ TEST_F(PdfPrinterOnDisplay, TheAnsweredNameGetsThePdf) {
   fs::path chosen = scratch / "出图" / "plan-001.pdf";
   fs::create_directories(chosen.parent_path());
   {
-    DialogAnswerer helper(server->displayName(),
-                          {u"另存 PDF 文件为", fromUtf8(chosen.string()), u"保存(&S)", ""});
+    DialogAnswerer helper(
+        server->displayName(),
+        {.title = u"另存 PDF 文件为", .name = fromUtf8(chosen.string()), .button = u"保存(&S)"});
     ASSERT_EQ(plotToDevice(), kTrue);
     EXPECT_EQ(helper.finish().proposedName, "planModel (1).pdf");
   }
   EXPECT_EQ(testing::pageCount(chosen), 1);
 
   // A bare name, without the extension, lands in the device's folder as a PDF.
-  DialogAnswerer helper(server->displayName(), {u"另存 PDF 文件为", u"plan-002", u"保存(&S)", ""});
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"plan-002", .button = u"保存(&S)"});
   ASSERT_EQ(plotToDevice(), kTrue);
   EXPECT_TRUE(helper.finish().found);
   EXPECT_EQ(testing::pageCount(outputFolder() / "plan-002.pdf"), 1);
 }
 
 TEST_F(PdfPrinterOnDisplay, CancelFailsThePlotAndWritesNothing) {
-  DialogAnswerer helper(server->displayName(), {u"另存 PDF 文件为", u"never.pdf", u"取消", ""});
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"never.pdf", .button = u"取消"});
   EXPECT_EQ(testing::failureOf([&] { plotToDevice(); }).number(), acad::herr::kUserCancelled);
   EXPECT_TRUE(helper.finish().found);
   EXPECT_FALSE(fs::exists(outputFolder() / "never.pdf"));

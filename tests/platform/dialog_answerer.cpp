@@ -16,6 +16,7 @@
 // After everything else, whose names Xlib's macros (None, Bool) would clobber.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace vel::testing {
 namespace {
@@ -46,6 +47,27 @@ void screenshot(const std::string& displayName, const std::string& name) {
   XCloseDisplay(display);
 }
 
+void type(const std::string& displayName, WindowHandle field, const std::string& keys) {
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return;
+  for (char key : keys) {
+    KeySym sym = key == '\b'     ? XK_BackSpace
+                 : key == '\r'   ? XK_Return
+                 : key == '\x1b' ? XK_Escape
+                                 : static_cast<KeySym>(static_cast<unsigned char>(key));
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = display;
+    e.xkey.window = field;
+    e.xkey.root = DefaultRootWindow(display);
+    e.xkey.keycode = XKeysymToKeycode(display, sym);
+    e.xkey.same_screen = True;
+    XSendEvent(display, field, False, KeyPressMask, &e);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 // The child's whole life; what it saw goes to `out` as lines: "found", then "proposed <text>",
 // then one "window <class>|<text>" per descendant.
 void answer(const std::string& displayName, const DialogScript& script, int out) {
@@ -64,12 +86,13 @@ void answer(const std::string& displayName, const DialogScript& script, int out)
       std::this_thread::sleep_for(300ms);  // the dialog has drawn itself
       screenshot(displayName, script.screenshot + "-proposed");
     }
-    WindowHandle button = 0;
+    WindowHandle button = 0, field = 0;
     for (WindowHandle w : descendantWindows(*desktop, dialog)) {
       Text className = desktop->className(w), text = desktop->text(w);
       report += "window " + toUtf8(className) + "|" + toUtf8(text) + "\n";
       if (toUpper(className).find(u"COMBOBOX") != Text::npos) {
         report += "proposed " + toUtf8(text) + "\n";
+        field = w;
         if (script.name) {
           desktop->setText(w, *script.name);
           desktop->setText(w, *script.name);
@@ -78,6 +101,7 @@ void answer(const std::string& displayName, const DialogScript& script, int out)
         button = w;
       }
     }
+    if (field && !script.typed.empty()) type(displayName, field, script.typed);
     if (!script.screenshot.empty()) {
       std::this_thread::sleep_for(300ms);  // the dialog shows the new name
       screenshot(displayName, script.screenshot + "-answered");

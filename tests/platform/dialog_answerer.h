@@ -18,11 +18,14 @@ namespace vel::testing {
 
 struct DialogScript {
   Text title;
-  std::optional<Text> name;  // written into the name field; nothing leaves it alone
-  Text button;               // pressed; empty presses nothing
+  std::optional<Text> name{};  // written into the name field; nothing leaves it alone
+  Text button{};               // pressed; empty presses nothing
   // PNGs of the screen under <build>/screenshots: NAME-proposed.png as the dialog came up,
   // NAME-answered.png with the name written, before the press. Empty takes none.
-  std::string screenshot;
+  std::string screenshot{};
+  // Keys sent to the name field after the name is written, as a user types them: lower-case
+  // letters, digits, "-", ".", and "\b" (BackSpace), "\r" (Return), "\x1b" (Escape).
+  std::string typed{};
 };
 
 struct DialogSeen {

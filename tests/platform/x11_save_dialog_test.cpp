@@ -45,8 +45,10 @@ std::unique_ptr<testing::XvfbServer> X11SaveDialog::server;
 // the name it wrote as the answer.
 TEST_F(X11SaveDialog, AnotherProgramWritesTheNameAndPressesSave) {
   const Text chosen = u"/tmp/出图/plan-001.pdf";
-  DialogAnswerer helper(server->displayName(),
-                        {u"另存 PDF 文件为", chosen, u"保存(&S)", "pdf-save-dialog"});
+  DialogAnswerer helper(server->displayName(), {.title = u"另存 PDF 文件为",
+                                                .name = chosen,
+                                                .button = u"保存(&S)",
+                                                .screenshot = "pdf-save-dialog"});
   SaveDialogAnswer answer = dialog->ask(request());
   testing::DialogSeen seen = helper.finish();
 
@@ -61,14 +63,36 @@ TEST_F(X11SaveDialog, AnotherProgramWritesTheNameAndPressesSave) {
 }
 
 TEST_F(X11SaveDialog, CancelAnswersCancelled) {
-  DialogAnswerer helper(server->displayName(), {u"另存 PDF 文件为", u"/tmp/x.pdf", u"取消", ""});
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"/tmp/x.pdf", .button = u"取消"});
   EXPECT_EQ(dialog->ask(request()).outcome, Outcome::kCancelled);
   EXPECT_TRUE(helper.finish().found);
 }
 
+// A user at the keyboard: typing edits the field, Return saves, Escape cancels.
+TEST_F(X11SaveDialog, KeysEditTheNameAndAnswer) {
+  struct Case {
+    const char* typed;
+    Outcome outcome;
+    Text name;
+  } cases[] = {
+      {"\b\b\b\b-2.pdf\r", Outcome::kSaved, u"planModel (1)-2.pdf"},
+      {"x\x1b", Outcome::kCancelled, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogAnswerer helper(server->displayName(), {.title = u"另存 PDF 文件为", .typed = c.typed});
+    SaveDialogAnswer answer = dialog->ask(request(10s));
+    EXPECT_TRUE(helper.finish().found);
+    EXPECT_EQ(answer.outcome, c.outcome);
+    EXPECT_EQ(answer.name, c.name);
+  }
+}
+
 // Save on a field left empty is no answer: the dialog stays until its time is up.
 TEST_F(X11SaveDialog, UnansweredOrEmptyNameTimesOutInItsTime) {
-  DialogAnswerer helper(server->displayName(), {u"另存 PDF 文件为", u"  ", u"保存(&S)", ""});
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"  ", .button = u"保存(&S)"});
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(dialog->ask(request(1500ms)).outcome, Outcome::kTimedOut);
   auto took = std::chrono::steady_clock::now() - start;
