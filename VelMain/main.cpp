@@ -7,6 +7,7 @@
 
 #include "VelMain/command_list.h"
 #include "VelMain/command_registry.h"
+#include "vel/platform/x11/x11_save_dialog.h"
 
 int main(int argc, char** argv) {
   CLI::App cli{
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
   vel::app::CommandTable commands(cli, vel::app::velmainCommands());
 
   CLI11_PARSE(cli, argc, argv);
+  // The PDF printer asks for its file name in a dialog on the desktop, where a helper program
+  // started beside the plot answers it.
+  vel::setSaveDialog(vel::makeX11SaveDialog());
 
   try {
     return commands.runChosen(std::cout, std::cerr);

@@ -14,6 +14,7 @@
 #include "host/drawing/model_index.h"
 #include "host/plot/cairo_surfaces.h"
 #include "host/plot/device_config.h"
+#include "host/plot/pdf_printer_dialog.h"
 #include "host/plot/plot_devices.h"
 #include "host/plot/plot_geometry.h"
 #include "host/plot/plot_style_table.h"
@@ -291,13 +292,12 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
         break;
     }
     if (r.file) return {fs::path(toUtf8(*r.file)), kind};
+    if (d.driver == DeviceDriver::PdfPrinter)
+      if (auto chosen = askPdfPrinterPath(d, r.drawingName)) return {*chosen, kind};
     fs::path folder = deviceOutputFolder(d);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    std::string stem = "Drawing";
-    if (!r.drawingName.empty()) stem = toUtf8(r.drawingName);
-    if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
-    return {freeName(folder, stem + "-Model", ext), kind};
+    return {freeName(folder, toUtf8(plotStem(r.drawingName)) + "-Model", ext), kind};
   }
 
   fs::path folder_;

@@ -113,6 +113,11 @@ class Parser {
       d.resolutionDpi = n[0];
     } else if (key == "output_folder") {
       d.outputFolder = value;
+    } else if (key == "save_dialog_timeout") {
+      auto n = numbers(value);
+      if (n.size() != 1 || !(n[0] > 0) || n[0] > 86400)
+        bad("save_dialog_timeout must be more than 0 and at most 86400 seconds");
+      d.saveDialogTimeoutSeconds = n[0];
     } else {
       bad("unknown key " + key);
     }

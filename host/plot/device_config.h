@@ -7,6 +7,7 @@
 //   default_paper = A4
 //   resolution = 200              # dots per inch, for png
 //   output_folder = ~/Velora      # where a plot to the device (not to a file) is written
+//   save_dialog_timeout = 60      # seconds the pdf-printer's save dialog waits for an answer
 //
 //   [paper]
 //   canonical = A4
@@ -41,6 +42,7 @@ struct DeviceConfig {
   std::string defaultPaper;
   double resolutionDpi = 200;
   std::string outputFolder;  // as written; "~" stands for the home folder
+  double saveDialogTimeoutSeconds = 60;
   std::vector<PaperConfig> papers;
   std::filesystem::path source;  // the file it came from
 };

@@ -38,8 +38,10 @@ XvfbServer::XvfbServer() {
   if (pipe(fds) != 0) return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args{"Xvfb", "-displayfd", fd,  "-nolisten",
-                                "tcp",  "-screen",    "0", "640x480x24"};
+  // -noreset: an X server resets when its last client leaves and refuses connections meanwhile,
+  // which a test opening its next connection right after closing the others would run into.
+  std::vector<std::string> args{"Xvfb",     "-displayfd", fd,  "-nolisten", "tcp",
+                                "-noreset", "-screen",    "0", "640x480x24"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,0 +1,111 @@
+// The save dialog as real X windows, answered by another process through the desktop's window
+// calls, as the PDF helper answers the PDF printer's dialog.
+#include "vel/platform/x11/x11_save_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_answerer.h"
+#include "vel/platform/text.h"
+#include "xvfb_server.h"
+
+namespace vel {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = SaveDialogAnswer::Outcome;
+using testing::DialogAnswerer;
+using testing::DialogScript;
+
+class X11SaveDialog : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = std::make_unique<testing::XvfbServer>(); }
+  static void TearDownTestSuite() { server.reset(); }
+
+  void SetUp() override {
+    if (server->displayName().empty()) GTEST_SKIP() << "Xvfb could not be started";
+    dialog = makeX11SaveDialog(server->displayName().c_str());
+  }
+
+  SaveDialogRequest request(std::chrono::milliseconds timeout = 20s) {
+    return {u"另存 PDF 文件为", u"planModel (1).pdf", u"/home/user/Velora", timeout};
+  }
+
+  static std::unique_ptr<testing::XvfbServer> server;
+  std::shared_ptr<SaveDialog> dialog;
+};
+
+std::unique_ptr<testing::XvfbServer> X11SaveDialog::server;
+
+// What the helper finds and what it gets: the windows by class and text, the proposed name, and
+// the name it wrote as the answer.
+TEST_F(X11SaveDialog, AnotherProgramWritesTheNameAndPressesSave) {
+  const Text chosen = u"/tmp/出图/plan-001.pdf";
+  DialogAnswerer helper(server->displayName(), {.title = u"另存 PDF 文件为",
+                                                .name = chosen,
+                                                .button = u"保存(&S)",
+                                                .screenshot = "pdf-save-dialog"});
+  SaveDialogAnswer answer = dialog->ask(request());
+  testing::DialogSeen seen = helper.finish();
+
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.windows,
+            (std::vector<std::string>{"Static|保存在(&I):", "Static|/home/user/Velora",
+                                      "Static|文件名(&N):", "ComboBoxEx32|planModel (1).pdf",
+                                      "Button|保存(&S)", "Button|取消"}));
+  EXPECT_EQ(seen.proposedName, "planModel (1).pdf");
+  EXPECT_EQ(answer.outcome, Outcome::kSaved);
+  EXPECT_EQ(answer.name, chosen);
+}
+
+TEST_F(X11SaveDialog, CancelAnswersCancelled) {
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"/tmp/x.pdf", .button = u"取消"});
+  EXPECT_EQ(dialog->ask(request()).outcome, Outcome::kCancelled);
+  EXPECT_TRUE(helper.finish().found);
+}
+
+// A user at the keyboard: typing edits the field, Return saves, Escape cancels.
+TEST_F(X11SaveDialog, KeysEditTheNameAndAnswer) {
+  struct Case {
+    const char* typed;
+    Outcome outcome;
+    Text name;
+  } cases[] = {
+      {"\b\b\b\b-2.pdf\r", Outcome::kSaved, u"planModel (1)-2.pdf"},
+      {"x\x1b", Outcome::kCancelled, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DialogAnswerer helper(server->displayName(), {.title = u"另存 PDF 文件为", .typed = c.typed});
+    SaveDialogAnswer answer = dialog->ask(request(10s));
+    EXPECT_TRUE(helper.finish().found);
+    EXPECT_EQ(answer.outcome, c.outcome);
+    EXPECT_EQ(answer.name, c.name);
+  }
+}
+
+// Save on a field left empty is no answer: the dialog stays until its time is up.
+TEST_F(X11SaveDialog, UnansweredOrEmptyNameTimesOutInItsTime) {
+  DialogAnswerer helper(server->displayName(),
+                        {.title = u"另存 PDF 文件为", .name = u"  ", .button = u"保存(&S)"});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dialog->ask(request(1500ms)).outcome, Outcome::kTimedOut);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 1500ms);
+  EXPECT_LT(took, 5s);
+  EXPECT_TRUE(helper.finish().found);
+}
+
+TEST_F(X11SaveDialog, NoDisplayIsToldNotWaitedFor) {
+  SaveDialogAnswer answer = makeX11SaveDialog(":987")->ask(request());
+  EXPECT_EQ(answer.outcome, Outcome::kNoDisplay);
+  EXPECT_NE(toUtf8(answer.why).find(":987"), std::string::npos) << toUtf8(answer.why);
+}
+
+}  // namespace
+}  // namespace vel
