@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,18 +22,18 @@
 namespace vel::app {
 namespace {
 
-// The kernel's drawing bar, kept only for how full it is: the last fill of the bar's colour.
+// The kernel's drawing bar, kept only for how full it has been: its fullest fill of the bar's
+// colour. The kernel empties the bar when the drawing is over; the batch's bar must not go back.
 class FractionPicture : public TerminalPicture {
  public:
   explicit FractionPicture(std::ostream& discard)
       : TerminalPicture(100, discard, BarStyle::kPlainText) {}
   void FillBox(Single x1, Single y1, Single x2, Single y2, Long colour) override {
-    if (DrawMode() == draw_mode::kNotXorPen && x1 == 0 && y1 == 0)
-      perMille =
-          colour == BackColor() ? 0 : static_cast<int>(std::lround(x2 / ScaleWidth() * 1000));
+    if (DrawMode() == draw_mode::kNotXorPen && x1 == 0 && y1 == 0 && colour != BackColor())
+      perMille = std::max(perMille, static_cast<int>(std::lround(x2 / ScaleWidth() * 1000)));
     TerminalPicture::FillBox(x1, y1, x2, y2, colour);
   }
-  int perMille = 0;
+  int perMille = 0;  // of the drawing being plotted
 };
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -149,7 +150,6 @@ int runPlotWorker(Session& session, PlotSetup& setup) {
                       {std::to_string(position), std::to_string(static_cast<int>(outcome.status)),
                        std::to_string(outcome.frames), outputs, out.str(), captured.take()}};
     out.str({});
-    shown = -1;
     streamLost = streamLost || !writeAll(records, encodeRecord(done));
   };
   // The position is known before the drawing starts: the parent's bars follow the drawing.
@@ -157,6 +157,8 @@ int runPlotWorker(Session& session, PlotSetup& setup) {
   for (std::size_t position : chosen) {
     if (cancelAsked || streamLost) break;
     current = position;
+    // The bar still shows the drawing before: the new one starts from nothing.
+    picture->perMille = shown = 0;
     list.chosen = {position};
     plotDrawings(
         session, setup, bars, list, [&] { return cancelAsked || streamLost; }, ended, out,

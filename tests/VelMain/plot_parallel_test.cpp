@@ -229,10 +229,11 @@ TEST_F(PlotParallel, AWorkerThatDiesFailsItsDrawingAndTheRunGoesOn) {
   EXPECT_EQ(app::runPlot(session, job, out, err), 1);
   ::unsetenv("TMP");
   for (const std::string& d : drawings)
-    EXPECT_NE(err.str().find("velora: " + d +
-                             ": the worker process plotting it killed by signal 11; the drawing "
-                             "was not plotted to its end"),
-              std::string::npos)
+    EXPECT_NE(
+        err.str().find("velora: " + d +
+                       ": the worker process plotting it was killed by signal 11; the drawing "
+                       "was not plotted to its end"),
+        std::string::npos)
         << err.str();
   EXPECT_NE(out.str().find("0 of 3 drawings plotted"), std::string::npos) << out.str();
   std::string report = reportSummary(root / "report.json");
