@@ -254,7 +254,7 @@ CommandRegistration plotCommand() {
         command
             .add_option("-j,--jobs", job->workers,
                         "Plot in N worker processes (0: one per core); outputs, messages and exit "
-                        "status are those of a run in one")
+                        "status are those of a run in one process")
             ->capture_default_str();
         command.add_option("--shard", job->shard,
                            "I/N: plot only shard I (0 to N-1) of N: the drawings whose position in "
