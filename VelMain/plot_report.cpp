@@ -8,9 +8,15 @@
 
 #include "VelMain/json_text.h"
 #include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {
+
+// Paths come in the terminal's code page; JSON is UTF-8.
+std::string jsonPath(const std::string& ansi) {
+  return jsonString(toUtf8(fromAnsi(ansi)));
+}
 
 const char* statusName(DrawingStatus status) {
   switch (status) {
@@ -43,9 +49,9 @@ std::string reportJson(const PlotReport& report) {
     outputs += d.outputs.size();
     json += i == 0 ? "\n" : ",\n";
     json += fmt::format("    {{\"drawing\": {}, \"frames\": {}, \"outputs\": [",
-                        jsonString(d.drawing), d.frames);
+                        jsonPath(d.drawing), d.frames);
     for (std::size_t k = 0; k < d.outputs.size(); ++k)
-      json += (k == 0 ? "" : ", ") + jsonString(d.outputs[k]);
+      json += (k == 0 ? "" : ", ") + jsonPath(d.outputs[k]);
     json += fmt::format("], \"status\": \"{}\"}}", statusName(d.status));
   }
   json += report.drawings.empty() ? "],\n" : "\n  ],\n";

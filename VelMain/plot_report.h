@@ -31,9 +31,9 @@ struct PlotReport {
   int exitStatus = 0;
 };
 
-// The report as JSON text (UTF-8 when the terminal's code page is): the shard (null without
-// --shard), one entry per drawing with its status "plotted", "failed" or "not reached", and
-// totals.
+// The report as JSON text, paths turned to UTF-8 from the terminal's code page: the shard
+// (null without --shard), one entry per drawing with its status "plotted", "failed" or
+// "not reached", and totals.
 std::string reportJson(const PlotReport& report);
 
 // Writes the report whole or not at all; false, with the reason on `err`, when it cannot.
