@@ -2,21 +2,27 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
-#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include "VelMain/drawing_arguments.h"
-#include "VelMain/drawing_loop.h"
+#include "VelMain/interrupt_request.h"
+#include "VelMain/plot_drawings.h"
+#include "VelMain/plot_report.h"
+#include "VelMain/plot_worker.h"
+#include "VelMain/plot_workers.h"
 #include "VelMain/scheme_location.h"
+#include "VelMain/shard_choice.h"
 #include "VelMain/shared_options.h"
 #include "VelMain/terminal_picture.h"
+#include "VelMain/worker_plan.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/text.h"
@@ -25,27 +31,6 @@ namespace vel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int) {
-  interrupted = 1;
-}
-
-// Ctrl-C only asks: the batch plot stops at its next yield, after the frame it is plotting.
-class InterruptAsksToCancel {
- public:
-  InterruptAsksToCancel() {
-    interrupted = 0;
-    previous_ = std::signal(SIGINT, onInterrupt);
-  }
-  ~InterruptAsksToCancel() { std::signal(SIGINT, previous_); }
-  InterruptAsksToCancel(const InterruptAsksToCancel&) = delete;
-  InterruptAsksToCancel& operator=(const InterruptAsksToCancel&) = delete;
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
 
 constexpr int kBarColumns = 24;
 
@@ -107,59 +92,45 @@ PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   return o;
 }
 
-// The frame block names of the schemes in use, trimmed, each once, in alphabetical order.
-std::vector<std::string> frameBlockNames(const VArray<PlotScheme>& schemes) {
-  std::vector<Text> names;
-  for (Long i = schemes.lbound(); i <= schemes.ubound(); ++i) {
-    if (schemes[i].IsUse != kTrue) continue;
-    for (const Text& name : splitText(schemes[i].BlockName, u";")) {
-      Text trimmed = trimSpaces(name);
-      bool known = std::any_of(names.begin(), names.end(),
-                               [&](const Text& n) { return equalsIgnoreCase(n, trimmed); });
-      if (!trimmed.empty() && !known) names.push_back(trimmed);
-    }
+// The options a worker needs to plot its share as this run would, with the output folder
+// resolved here once.
+WorkerLaunch launchOf(const PlotJob& job, const PlotSetup& setup) {
+  WorkerLaunch launch;
+  launch.program = job.workerProgram;
+  launch.showProgress = job.showProgress;
+  std::vector<std::string>& a = launch.arguments;
+  a = {"plot",          "--worker",
+       "--out",         setup.ownFolders ? job.outputFolder : setup.folder.string(),
+       "--pdf-mode",    std::to_string(job.pdfMode),
+       "--name-rule",   job.nameRule,
+       "--arrange",     job.arrange,
+       "--pdf-printer", job.pdfPrinter};
+  if (!job.schemeFile.empty()) {
+    std::error_code ec;
+    a.insert(a.end(), {"--schemes", fs::absolute(job.schemeFile, ec).string()});
   }
-  std::sort(names.begin(), names.end(),
-            [](const Text& a, const Text& b) { return compareIgnoreCase(a, b) < 0; });
-  std::vector<std::string> out;
-  for (const Text& n : names) out.push_back(toAnsi(n));
-  return out;
+  if (job.toFile) a.push_back("--to-file");
+  if (job.autoRotate) a.push_back("--auto-rotate");
+  if (job.rotate180) a.push_back("--rotate180");
+  if (job.overwrite) a.push_back("--overwrite");
+  return launch;
 }
 
-// The batch plot counts a drawing without frames as done, having plotted nothing; here it is not
-// plotted. True also when frame detection fails: the batch plot then tells why.
-bool hasFrames(core::DocRef& doc, VArray<PlotScheme>& schemes, const PlotOptions& options) {
-  VArray<core::EntityRef> frames;
-  PlotOptions detection = options;
-  detection.ArrangeText = "0;0;1";  // any valid order: only the count is wanted
-  Long n = GetDrawBoxs(doc, frames, schemes, detection);
-  AnsiText description;
-  return n > 0 || VelLastError(description) != 0;
+int workerCount(int asked) {
+  if (asked > 0) return asked;
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-}  // namespace
-
-int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
-  VArray<PlotScheme> schemes;
-  if (!readSchemes(job.schemeFile, schemes, err)) return 1;
-  std::error_code ec;
-  // "<FilePath>" stands for each drawing's own folder; the kernel resolves it per drawing.
-  const bool ownFolders = job.outputFolder.find("<FilePath>") != std::string::npos;
-  fs::path folder = ownFolders ? fs::path(job.outputFolder) : fs::absolute(job.outputFolder, ec);
-  if (!ownFolders) {
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-      fmt::print(err, "velora: cannot create the output folder {}\n", job.outputFolder);
-      return 1;
-    }
-  }
-  PlotOptions options = optionsOf(job, folder.string());
-
+// The drawings one after another in this process, as the program always has.
+bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
+              const std::vector<DrawingArgument>& drawings, PlotReport& report, std::ostream& out,
+              std::ostream& err) {
   ProgressLine progress(err, job.showProgress);
   InterruptAsksToCancel interrupt;
   bool cancelAsked = false;
   setEventPump([&] {
-    if (interrupted && !cancelAsked) {
+    if (interruptAsked() && !cancelAsked) {
       cancelAsked = true;
       CancelPlot(kTrue);
       progress.endLine();
@@ -167,68 +138,82 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
     }
     if (!cancelAsked) progress.redraw();
   });
+  PlotBars bars{progress.drawingBar, progress.batchBar,     progress.drawingLabel,
+                progress.batchLabel, progress.elapsedLabel, [&] { progress.endLine(); }};
+  PlotList list{drawings, {}, Variant(nowAsDate())};
+  for (std::size_t i = 0; i < drawings.size(); ++i) list.chosen.push_back(i);
+  plotDrawings(
+      session, setup, bars, list, [&] { return cancelAsked; },
+      [&](std::size_t position, DrawingOutcome& outcome) {
+        report.drawings[position] = std::move(outcome);
+      },
+      out, err);
+  setEventPump(nullptr);
+  return cancelAsked;
+}
+
+}  // namespace
+
+int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
+  std::optional<Shard> shard;
+  if (!job.shard.empty()) {
+    std::string problem;
+    shard = parseShard(job.shard, problem);
+    if (!shard) {
+      fmt::print(err, "velora: {}\n", problem);
+      return 1;
+    }
+  }
+  if (job.workers < 0) {
+    fmt::print(err,
+               "velora: -j {}: the number of worker processes must be 0 (one per core) or "
+               "more\n",
+               job.workers);
+    return 1;
+  }
+  PlotSetup setup;
+  if (!readSchemes(job.schemeFile, setup.schemes, err)) return 1;
+  std::error_code ec;
+  // "<FilePath>" stands for each drawing's own folder; the kernel resolves it per drawing.
+  setup.ownFolders = job.outputFolder.find("<FilePath>") != std::string::npos;
+  setup.folder = setup.ownFolders ? fs::path(job.outputFolder) : fs::absolute(job.outputFolder, ec);
+  if (!setup.ownFolders) {
+    fs::create_directories(setup.folder, ec);
+    if (ec || !fs::is_directory(setup.folder)) {
+      fmt::print(err, "velora: cannot create the output folder {}\n", job.outputFolder);
+      return 1;
+    }
+  }
+  setup.options = optionsOf(job, setup.folder.string());
+  setup.pdfPrinter = job.pdfPrinter;
+  if (job.worker) return runPlotWorker(session, setup);
 
   std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
-  Variant batchStart(nowAsDate());
-  const Long count = static_cast<Long>(drawings.size());
-  DrawingLoop loop;
-  loop.whenDone = WhenDone::kWorkCloses;
-  loop.openByAbsolutePath = true;
-  loop.stopRequested = [&] { return cancelAsked; };
-  auto plotDrawing = [&](OpenDrawing& drawing) {
-    if (!hasFrames(drawing.doc, schemes, options)) {
-      std::vector<std::string> names = frameBlockNames(schemes);
-      if (names.empty())
-        fmt::print(err, "velora: no frames: no plot scheme in use names a frame block\n");
-      else
-        fmt::print(err, "velora: no frames: none of the blocks {} occurs in {}\n",
-                   fmt::join(names, ", "), drawing.path);
-      try {
-        drawing.doc->Close(kFalse);
-      } catch (const Failure&) {
-      }
-      return false;
-    }
-    // Drawings found below a folder argument keep their sub-folder below the output folder, so
-    // that drawings of one name in different folders never replace each other's output.
-    const std::string& subfolder = drawings[drawing.index].subfolder;
-    if (!ownFolders) {
-      fs::path own = subfolder.empty() ? folder : folder / subfolder;
-      std::error_code made;
-      fs::create_directories(own, made);
-      if (made) {
-        fmt::print(err, "velora: cannot create the output folder {}\n", own.string());
-        try {
-          drawing.doc->Close(kFalse);
-        } catch (const Failure&) {
-        }
-        return false;
-      }
-      options.OutputFolder = own.string();
-    }
-    // The batch plot plots the application's active drawing: the one just opened.
-    VBool done =
-        BatchPlot(session.app, schemes, options, job.pdfPrinter, progress.drawingBar,
-                  progress.drawingLabel, progress.batchBar, progress.batchLabel,
-                  progress.elapsedLabel, static_cast<Long>(drawing.index), count, batchStart);
-    progress.endLine();
-    if (done == kTrue) {
-      fmt::print(out, "{}: plotted\n", drawing.path);
-      return true;
-    }
-    if (!cancelAsked)
-      fmt::print(err, "velora: {} was not plotted to its end\n", drawing.path);
-    else
-      fmt::print(err, "velora: {} stopped after its current frame\n", drawing.path);
-    return false;
-  };
-  DrawingTally tally = forEachDrawing(session, drawingPaths(drawings), loop, plotDrawing, err);
-  setEventPump(nullptr);
+  if (shard) drawings = drawingsOfShard(std::move(drawings), *shard);
+  PlotReport report;
+  report.shard = shard;
+  for (const DrawingArgument& d : drawings) report.drawings.push_back({d.path, {}, 0, {}});
 
-  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", tally.done, count,
-             count == 1 ? "" : "s", ownFolders ? "each drawing's folder" : folder.string());
-  if (cancelAsked) fmt::print(err, "velora: cancelled\n");
-  return tally.exitStatus();
+  auto plan =
+      planWorkers(drawingPaths(drawings), job.toFile ? 0 : job.pdfMode, workerCount(job.workers));
+  if (plan.size() > 1) {
+    WorkersOutcome outcome = plotInWorkers(launchOf(job, setup), drawings, plan, out, err);
+    report.drawings = std::move(outcome.drawings);
+    report.cancelled = outcome.cancelled;
+  } else {
+    report.cancelled = plotHere(session, job, setup, drawings, report, out, err);
+  }
+
+  const std::size_t count = drawings.size();
+  const auto done = static_cast<std::size_t>(
+      std::count_if(report.drawings.begin(), report.drawings.end(),
+                    [](const DrawingOutcome& d) { return d.status == DrawingStatus::kPlotted; }));
+  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", done, count, count == 1 ? "" : "s",
+             setup.ownFolders ? "each drawing's folder" : setup.folder.string());
+  if (report.cancelled) fmt::print(err, "velora: cancelled\n");
+  report.exitStatus = done == count ? 0 : 1;
+  if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return 1;
+  return report.exitStatus;
 }
 
 CommandRegistration plotCommand() {
@@ -266,6 +251,18 @@ CommandRegistration plotCommand() {
             .add_option("--pdf-printer", job->pdfPrinter,
                         "Devices whose name contains this text take the PDF route")
             ->capture_default_str();
+        command
+            .add_option("-j,--jobs", job->workers,
+                        "Plot in N worker processes (0: one per core); outputs, messages and exit "
+                        "status are those of a run in one process")
+            ->capture_default_str();
+        command.add_option("--shard", job->shard,
+                           "I/N: plot only shard I (0 to N-1) of N: the drawings whose position in "
+                           "the sorted list of all the arguments' drawings leaves I divided by N");
+        command.add_option("--report", job->reportFile,
+                           "Write what became of each drawing to FILE as JSON");
+        // How a run with -j starts its workers; not for people.
+        command.add_flag("--worker", job->worker)->group("");
         addRecursiveOption(command, job->recursive);
         addDrawingsArgument(command, job->drawings);
         return [job](Session& session, std::ostream& out, std::ostream& err) {

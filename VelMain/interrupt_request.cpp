@@ -1,0 +1,42 @@
+#include "VelMain/interrupt_request.h"
+
+#include <csignal>
+
+namespace vel::app {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t terminated = 0;
+
+extern "C" void onInterrupt(int) {
+  interrupted = 1;
+}
+
+extern "C" void onTermination(int) {
+  terminated = 1;
+}
+
+}  // namespace
+
+InterruptAsksToCancel::InterruptAsksToCancel(bool alsoTermination) : termination_(alsoTermination) {
+  interrupted = 0;
+  terminated = 0;
+  previousInterrupt_ = std::signal(SIGINT, onInterrupt);
+  if (termination_) previousTermination_ = std::signal(SIGTERM, onTermination);
+}
+
+InterruptAsksToCancel::~InterruptAsksToCancel() {
+  std::signal(SIGINT, previousInterrupt_ == SIG_ERR ? SIG_DFL : previousInterrupt_);
+  if (termination_)
+    std::signal(SIGTERM, previousTermination_ == SIG_ERR ? SIG_DFL : previousTermination_);
+}
+
+bool interruptAsked() {
+  return interrupted != 0;
+}
+
+bool terminationAsked() {
+  return terminated != 0;
+}
+
+}  // namespace vel::app

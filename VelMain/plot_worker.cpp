@@ -1,0 +1,172 @@
+#include "VelMain/plot_worker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "VelMain/interrupt_request.h"
+#include "VelMain/terminal_picture.h"
+#include "VelMain/worker_records.h"
+#include "vel/platform/clock.h"
+#include "vel/platform/event_pump.h"
+#include "vel/platform/text.h"
+
+namespace vel::app {
+namespace {
+
+// The kernel's drawing bar, kept only for how full it has been: its fullest fill of the bar's
+// colour. The kernel empties the bar when the drawing is over; the batch's bar must not go back.
+class FractionPicture : public TerminalPicture {
+ public:
+  explicit FractionPicture(std::ostream& discard)
+      : TerminalPicture(100, discard, BarStyle::kPlainText) {}
+  void FillBox(Single x1, Single y1, Single x2, Single y2, Long colour) override {
+    if (DrawMode() == draw_mode::kNotXorPen && x1 == 0 && y1 == 0 && colour != BackColor())
+      perMille = std::max(perMille, static_cast<int>(std::lround(x2 / ScaleWidth() * 1000)));
+    TerminalPicture::FillBox(x1, y1, x2, y2, colour);
+  }
+  int perMille = 0;  // of the drawing being plotted
+};
+
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string readAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// What was written to the capture file since the last call.
+class CapturedText {
+ public:
+  explicit CapturedText(int fd) : fd_(fd) {}
+  std::string take() {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, sizeof buffer, offset_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return text;
+      text.append(buffer, static_cast<std::size_t>(n));
+      offset_ += n;
+    }
+  }
+
+ private:
+  int fd_;
+  off_t offset_ = 0;
+};
+
+}  // namespace
+
+int runPlotWorker(Session& session, PlotSetup& setup) {
+  std::vector<DrawingArgument> all;
+  PlotList list{all, {}, Variant(nowAsDate())};
+  try {
+    WorkerRecordReader reader;
+    reader.add(readAll(STDIN_FILENO));
+    while (std::optional<WorkerRecord> r = reader.next()) {
+      if (r->kind == "run" && r->fields.size() == 1) {
+        all.resize(std::stoul(r->fields[0]));
+      } else if (r->kind == "drawing" && r->fields.size() == 3) {
+        std::size_t position = std::stoul(r->fields[0]);
+        if (position >= all.size()) throw std::runtime_error("a drawing outside the run");
+        all[position] = {r->fields[1], r->fields[2]};
+        list.chosen.push_back(position);
+      } else {
+        throw std::runtime_error("an unknown record " + r->kind);
+      }
+    }
+    if (reader.partial()) throw std::runtime_error("an unfinished record");
+  } catch (const std::exception& e) {
+    std::cerr << "velora: the worker's list of drawings is broken: " << e.what() << "\n";
+    return 1;
+  }
+
+  // Records get a descriptor of their own, kept from programs the plot starts; standard output
+  // and error both go to a file read back after each drawing.
+  int records = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  std::FILE* capture = std::tmpfile();
+  if (records < 0 || !capture) {
+    std::cerr << "velora: the worker cannot set up its output\n";
+    return 1;
+  }
+  std::cout.flush();
+  ::dup2(fileno(capture), STDOUT_FILENO);
+  ::dup2(fileno(capture), STDERR_FILENO);
+  CapturedText captured(fileno(capture));
+
+  std::ostream discard(nullptr);
+  auto picture = std::make_shared<FractionPicture>(discard);
+  PlotBars bars;
+  bars.drawingBar = picture;
+  bars.drawingLabel = Variant(ObjectRef(std::make_shared<MemoryLabel>()));
+
+  InterruptAsksToCancel interrupt;
+  bool cancelAsked = false;
+  bool streamLost = false;
+  std::size_t current = 0;
+  int shown = -1;
+  setEventPump([&] {
+    if (interruptAsked() && !cancelAsked) {
+      cancelAsked = true;
+      CancelPlot(kTrue);
+    }
+    if (picture->perMille != shown && !streamLost) {
+      shown = picture->perMille;
+      streamLost = !writeAll(
+          records, encodeRecord({"progress", {std::to_string(current), std::to_string(shown)}}));
+    }
+  });
+  std::ostringstream out;
+  auto ended = [&](std::size_t position, DrawingOutcome& outcome) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::string outputs;
+    for (const std::string& o : outcome.outputs) outputs += o + '\0';
+    WorkerRecord done{"done",
+                      {std::to_string(position), std::to_string(static_cast<int>(outcome.status)),
+                       std::to_string(outcome.frames), outputs, out.str(), captured.take()}};
+    out.str({});
+    streamLost = streamLost || !writeAll(records, encodeRecord(done));
+  };
+  // The position is known before the drawing starts: the parent's bars follow the drawing.
+  std::vector<std::size_t> chosen = std::move(list.chosen);
+  for (std::size_t position : chosen) {
+    if (cancelAsked || streamLost) break;
+    current = position;
+    // The bar still shows the drawing before: the new one starts from nothing.
+    picture->perMille = shown = 0;
+    list.chosen = {position};
+    plotDrawings(
+        session, setup, bars, list, [&] { return cancelAsked || streamLost; }, ended, out,
+        std::cerr);
+  }
+  setEventPump(nullptr);
+  ::close(records);
+  return 0;
+}
+
+}  // namespace vel::app
