@@ -3,10 +3,28 @@
 // with CLI11's message and its own non-zero status (105 and up), --help with 0.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "VelMain/command_list.h"
 #include "VelMain/command_registry.h"
+#include "vel/platform/file_dialog.h"
+#include "vel/platform/fltk/fltk_file_dialogs.h"
+#include "vel/platform/folder_browser.h"
+
+namespace {
+
+// With a display the file dialogs and the folder browser are windows; the terminal asks
+// otherwise.
+void chooseDialogBackends() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return;
+  vel::setFileDialogBackend(std::make_shared<vel::FltkFileDialog>(u"宋体"));
+  vel::setFolderBrowser(std::make_shared<vel::FltkFolderBrowser>(u"宋体"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{
@@ -16,6 +34,7 @@ int main(int argc, char** argv) {
   vel::app::CommandTable commands(cli, vel::app::velmainCommands());
 
   CLI11_PARSE(cli, argc, argv);
+  chooseDialogBackends();
 
   try {
     return commands.runChosen(std::cout, std::cerr);

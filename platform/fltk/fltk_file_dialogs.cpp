@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "vel/platform/fltk/fltk_fonts.h"
 #include "vel/platform/text.h"
 
 namespace vel {
@@ -51,6 +52,14 @@ void useChineseChooserTexts() {
   Fl_File_Chooser::hidden_label = "显示隐藏文件";
   fl_cancel = "取消";
   fl_ok = "确定";
+}
+
+// Once per program: fontconfig is asked only when a dialog is about to show.
+void useFontFamilyOnce(const Text& family) {
+  static bool done = false;
+  if (done || family.empty()) return;
+  useFontFamilyEverywhere(family);
+  done = true;
 }
 
 int chooserType(const FileDialogRequest& request) {
@@ -101,6 +110,7 @@ std::string fltkFileFilter(const Text& filter) {
 }
 
 std::optional<std::vector<Text>> FltkFileDialog::choose(const FileDialogRequest& request) {
+  useFontFamilyOnce(fontFamily_);
   useChineseChooserTexts();
 
   std::string title = toUtf8(request.title.empty() ? Text(u"打开") : request.title);
@@ -135,6 +145,7 @@ Text browseFolderFltk(const Text& prompt) {
 }
 
 Text FltkFolderBrowser::browse(const Text& prompt) {
+  useFontFamilyOnce(fontFamily_);
   Text folder = browseFolderFltk(prompt);
   // ".." picked in the list stands for the folder above.
   if (!folder.empty())

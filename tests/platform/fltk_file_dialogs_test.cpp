@@ -10,7 +10,6 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -31,6 +30,8 @@
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <FL/x.H>
+
+#include "x_screenshot.h"
 
 namespace vel {
 namespace {
@@ -59,22 +60,7 @@ W* widget(Fl_Group* group, const char* label = nullptr) {
 // The dialog's window as a PNG under build/screenshots/.
 void screenshot(Fl_Window* window, const std::string& name) {
   Fl::flush();
-  XSync(fl_display, False);
-  XImage* image =
-      XGetImage(fl_display, fl_xid(window), 0, 0, window->w(), window->h(), AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, window->w(), window->h());
-  auto* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < window->h(); ++y)
-    for (int x = 0; x < window->w(); ++x)
-      reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
-          static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-  cairo_surface_mark_dirty(s);
-  fs::create_directories(VEL_BINARY_DIR "/screenshots");
-  cairo_surface_write_to_png(s, (VEL_BINARY_DIR "/screenshots/" + name + ".png").c_str());
-  cairo_surface_destroy(s);
-  XDestroyImage(image);
+  ASSERT_TRUE(testing::saveScreenshot(fl_display, fl_xid(window), name));
 }
 
 // What the user does once the dialog is up; runs inside its event loop.
