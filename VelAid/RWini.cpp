@@ -2,6 +2,7 @@
 // conventions (ANSI texts, a message box instead of a failure).
 #include <optional>
 
+#include "VelAid/library_title.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/profile_file.h"
 #include "vel/platform/text.h"
@@ -9,11 +10,9 @@
 #include "vel/velaid.h"
 
 using namespace vel;
+using vel::aid::kLibraryTitle;
 
 namespace {
-
-// Without a title of its own a message box carries the library's name, as the runtime does.
-const Text kLibraryTitle = u"VelAid";
 
 // The message for a file name the profile service cannot be given, or nothing.
 std::optional<Text> fileNameMessage(const Text& iniFile) {

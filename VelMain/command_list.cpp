@@ -1,5 +1,6 @@
 #include "VelMain/command_list.h"
 
+#include "VelMain/add_drawings_command.h"
 #include "VelMain/device_commands.h"
 #include "VelMain/drafting_commands.h"
 #include "VelMain/frames_command.h"
@@ -11,9 +12,10 @@ namespace vel::app {
 
 const std::vector<CommandRegistration>& velmainCommands() {
   static const std::vector<CommandRegistration> commands = {
-      infoCommand(),   framesCommand(), schemesCommand(),   plotCommand(),  devicesCommand(),
-      stylesCommand(), papersCommand(), paperSizeCommand(), alignCommand(), distributeCommand(),
-      numberCommand(), tidyCommand(),   countCommand(),
+      infoCommand(),    framesCommand(),      schemesCommand(), plotCommand(),
+      devicesCommand(), stylesCommand(),      papersCommand(),  paperSizeCommand(),
+      alignCommand(),   distributeCommand(),  numberCommand(),  tidyCommand(),
+      countCommand(),   addDrawingsCommand(),
   };
   return commands;
 }

@@ -3,11 +3,29 @@
 // with CLI11's message and its own non-zero status (105 and up), --help with 0.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "VelMain/command_list.h"
 #include "VelMain/command_registry.h"
+#include "vel/platform/file_dialog.h"
+#include "vel/platform/fltk/fltk_file_dialogs.h"
+#include "vel/platform/folder_browser.h"
 #include "vel/platform/x11/x11_save_dialog.h"
+
+namespace {
+
+// With a display the file dialogs and the folder browser are windows; the terminal asks
+// otherwise.
+void chooseDialogBackends() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return;
+  vel::setFileDialogBackend(std::make_shared<vel::FltkFileDialog>(u"宋体"));
+  vel::setFolderBrowser(std::make_shared<vel::FltkFolderBrowser>(u"宋体"));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{
@@ -20,6 +38,7 @@ int main(int argc, char** argv) {
   // The PDF printer asks for its file name in a dialog on the desktop, where a helper program
   // started beside the plot answers it.
   vel::setSaveDialog(vel::makeX11SaveDialog());
+  chooseDialogBackends();
 
   try {
     return commands.runChosen(std::cout, std::cerr);

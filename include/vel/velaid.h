@@ -19,6 +19,18 @@ VEL_AID_EXPORT vel::AnsiText InfWriteStr(vel::AnsiText iniFile, vel::AnsiText se
 VEL_AID_EXPORT vel::Long InfReadInt(vel::AnsiText iniFile, vel::AnsiText section,
                                     vel::AnsiText key);
 
+// --- Open and save dialog -----------------------------------------------------------------------
+// Shows the platform's file dialog: `mode` 6148 the save dialog (the file must exist), 1 the open
+// dialog with multiple selection, anything else the open dialog for one file. `filter` is the
+// system's: description, NUL, "*.a;*.b", NUL, ..., one more NUL. `files` receives element 0 the
+// folder, then each chosen file's name (UTF-16 texts); the result is the number of files. A single
+// file gives its folder with a trailing "/", several their folder as the dialog gives it (without
+// one, unless it is the root). A cancel returns -1 and leaves `files` as it was; another failure
+// is shown in a message box and returns what the result was at that moment.
+VEL_AID_EXPORT vel::Long OpenFiles(vel::Long* hwndOwner, vel::AnsiText title,
+                                   vel::AnsiText initialDir, vel::AnsiText filter, vel::Long mode,
+                                   vel::Long instance, vel::Variant& files);
+
 // --- Folder browser and file search -------------------------------------------------------------
 // The folder the user picks (the platform's folder browser), or "" on cancel. The owner window
 // handle has no meaning on this platform.
@@ -43,4 +55,6 @@ VEL_AID_EXPORT vel::VBool IsPattern(vel::Text name, vel::VArray<vel::Text>& patt
 namespace vel::aid {
 // The signature the kernel binds InfReadStr by.
 using InfReadStrFunction = AnsiText(AnsiText, AnsiText, AnsiText, Long&);
+// The signature the main program binds OpenFiles by.
+using OpenFilesFunction = Long(Long*, AnsiText, AnsiText, AnsiText, Long, Long, Variant&);
 }  // namespace vel::aid

@@ -4,17 +4,14 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Radio_Round_Button.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
-#include <fontconfig/fontconfig.h>
 
 #include <map>
 
@@ -91,27 +88,6 @@ struct FltkForm::State {
   TimerSlot timer;
   bool updating = false;
 };
-
-void mapFontFamilyToCjk(const Text& family) {
-  std::string config =
-      "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
-      "<alias binding=\"same\"><family>" +
-      toUtf8(family) +
-      "</family><prefer><family>WenQuanYi Micro Hei</family><family>Noto Sans CJK SC</family>"
-      "<family>AR PL UMing CN</family></prefer></alias></fontconfig>";
-  FcInit();
-  FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
-                                 reinterpret_cast<const FcChar8*>(config.c_str()), FcFalse);
-}
-
-void useFontFamilyEverywhere(const Text& family) {
-  mapFontFamilyToCjk(family);
-  static std::string plain, bold;
-  plain = " " + toUtf8(family);
-  bold = "B" + toUtf8(family);
-  Fl::set_font(FL_HELVETICA, plain.c_str());
-  Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
-}
 
 FltkForm::FltkForm(int width, int height, std::vector<FormControl> controls, const Text& fontFamily)
     : state_(std::make_unique<State>()) {
@@ -355,12 +331,6 @@ void FltkForm::runUntil(const std::function<bool()>& done) {
 
 unsigned long FltkForm::xWindow() const {
   return state_->window->shown() ? fl_xid(state_->window.get()) : 0;
-}
-
-Text browseFolderFltk(const Text& prompt) {
-  std::string title = toUtf8(prompt);
-  const char* picked = fl_dir_chooser(title.c_str(), "/", 0);
-  return picked ? fromUtf8(picked) : Text();
 }
 
 }  // namespace vel

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "vel/automation.h"
+#include "vel/platform/fltk/fltk_file_dialogs.h"
+#include "vel/platform/fltk/fltk_fonts.h"
 
 namespace vel {
 
@@ -77,16 +79,5 @@ class FltkForm {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// A folder browser of FLTK's own, rooted at the file system, with `prompt` as its title.
-// Empty on cancel.
-Text browseFolderFltk(const Text& prompt);
-
-// Registers the alias from `family` to the installed CJK font with fontconfig.
-void mapFontFamilyToCjk(const Text& family);
-
-// Makes `family` the font of every FLTK text of the program (message boxes, the folder
-// browser), mapped as above.
-void useFontFamilyEverywhere(const Text& family);
 
 }  // namespace vel

@@ -1,0 +1,22 @@
+// `velora add-drawings`: the drawing list of the main window, filled from the open dialog with
+// multiple selection. The dialog is shown again after every choice until the user cancels; each
+// choice is added to the list without the paths it already holds (letter case ignored).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "VelMain/command_registry.h"
+
+namespace vel::app {
+
+struct AddDrawingsJob {
+  std::string folder;  // where the dialog opens; empty: the working folder
+};
+
+// Prints the list, one path a line, and returns 0; also when nothing was chosen.
+int runAddDrawings(const AddDrawingsJob& job, std::ostream& out, std::ostream& err);
+
+CommandRegistration addDrawingsCommand();
+
+}  // namespace vel::app
