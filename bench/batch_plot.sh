@@ -48,7 +48,7 @@ for f in "${files[@]}"; do
   done
   VEL_BENCH_PLOT_DXF="$f" "$build/bin/batch_stages_bench" --benchmark_filter='^render_limit' \
     --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"?render_limit/ { printf "%-44s %8.2f s\n", "rendering limit (loaded, no conversion)", $3 / 1000 }'
+    awk -F, '/^"?render_limit/ { printf "%-44s %8.2f s  (CPU %.2f s)\n", "rendering limit (loaded, no conversion)", $3 / 1000, $4 / 1000 }'
 done
 
 echo "== stages of one PDF frame (middle frame), Google Benchmark"
