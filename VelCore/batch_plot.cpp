@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "VelCore/conversion_worker.h"
 #include "VelCore/failure_policy.h"
 #include "VelCore/file_operations.h"
 #include "VelCore/kernel_internal.h"
@@ -99,9 +102,45 @@ struct PdfGroup {
   Long nextNumber() const { return firstNumber + static_cast<Long>(frames.size()); }
 };
 
+// A frame's plot file drawn for the converter before the frame before it was done, so that
+// the drawing overlaps that frame's conversion; or the failure of that drawing.
+struct DrawnAhead {
+  Text plotFile;
+  std::optional<Failure> failure;
+};
+
+// A frame up to its output: what was found out before the frame before it was done.
+struct FrameStart {
+  enum class Route { PlotFile, Pdf, Device };
+  std::optional<Failure> failure;  // the frame's own, told once the frame before is told
+  Route route = Route::Device;
+  std::optional<DrawnAhead> drawnAhead;
+};
+
+// The turn a plot gave a sheet and the turn of its frame, for showing the sheet upright.
+struct SheetTurn {
+  Long plotRotation = 0;
+  double frameRotation = 0;
+};
+
+// A frame whose PDF the converter is making while the next frame is set up and drawn.
+struct PendingPdf {
+  Long frame = 0;
+  Text outputPath;
+  std::future<Integer> converted;       // PltToPdf's answer
+  std::function<void(bool)> whenKnown;  // told whether the PDF was made
+  std::optional<SheetTurn> turn;
+};
+
 class BatchRun {
  public:
   explicit BatchRun(BatchPlotCall& call) : c_(call), temp_(call.drawingIndex) {}
+  // However the run ends, no conversion goes on writing into its temporary folder.
+  ~BatchRun() {
+    if (pending_) pending_->converted.wait();
+  }
+  BatchRun(const BatchRun&) = delete;
+  BatchRun& operator=(const BatchRun&) = delete;
 
   VBool run() {
     cancelFlag() = 0;
@@ -141,13 +180,24 @@ class BatchRun {
   // goes on with the next frame, whichever failure path is armed for the rest of the run.
   template <class Step>
   bool frameStep(Long i, Step&& s) {
+    std::optional<Failure> failure = ownFailure(std::forward<Step>(s));
+    if (!failure) return true;
+    tellFrame(i, *failure);
+    return false;
+  }
+
+  // A step whose failure is the frame's own, kept to be told later.
+  template <class Step>
+  std::optional<Failure> ownFailure(Step&& s) {
     bool wasIgnoring = std::exchange(ignoring_, false);
     std::optional<Failure> failure = tryStep(std::forward<Step>(s));
     ignoring_ = wasIgnoring;
-    if (!failure) return true;
-    clearLastError();
-    failures_.frame(i, frameName_, failure->description());
-    return false;
+    if (failure) clearLastError();
+    return failure;
+  }
+
+  void tellFrame(Long i, const Failure& failure) {
+    failures_.frame(i, frameName_, failure.description());
   }
 
   // Tells every frame and merge that failed, in one message; true when none did.
@@ -173,17 +223,13 @@ class BatchRun {
         folder_ =
             outputFolder(option, contains(option, u"<FilePath>") ? objectOf(doc_).Path() : Text());
       });
+      // A frame is done when its output is: a frame whose PDF is still being made is done
+      // while the next frame is plotted, or after the loop.
       for (Long i = 1; i <= n; ++i) {
-        plotFrame(i, n);
-        doEvents();
-        if (cancelFlag() == kTrue) {
-          if (group_.open) closeGroup(true);
-          reportFailures();
-          return kFalse;
-        }
-        showProgress(i, n);
-        doEvents();
+        if (!plotFrame(i, n)) return cancelled();
+        if (!pending_ && !frameDone(i, n)) return cancelled();
       }
+      if (settlePending(n) == Settled::Cancelled) return cancelled();
       // Whatever device the last frame had: a group that collected PDFs is merged.
       if (group_.open) closeGroup(false);
       if (c_.drawingBar)
@@ -201,25 +247,110 @@ class BatchRun {
     return everyFrame ? kTrue : kFalse;
   }
 
+  // After frame i's output the user interface has its turn, and a cancel stops the run there.
+  bool frameDone(Long i, Long n) {
+    doEvents();
+    if (cancelFlag() == kTrue) return false;
+    showProgress(i, n);
+    doEvents();
+    return true;
+  }
+
+  // The frames done are merged; a frame drawn ahead but not converted is not one of them.
+  VBool cancelled() {
+    if (group_.open) closeGroup(true);
+    reportFailures();
+    return kFalse;
+  }
+
   Integer pdfMode() const { return c_.options.PdfMode; }
 
-  void plotFrame(Long i, Long n) {
+  // Frame i up to its output, which is left pending when its PDF is being made. The frame
+  // before it is done first, before anything of frame i is told; false when that ended the run.
+  bool plotFrame(Long i, Long n) {
+    FrameStart start = startFrame(i);
+    switch (settlePending(n)) {
+      case Settled::Cancelled:
+        return false;
+      case Settled::OnPrinter:
+        // The frame before was set up again for the printer: this one is set up anew.
+        start = startFrame(i);
+        break;
+      case Settled::Done:
+        break;
+    }
+    if (start.failure) {
+      tellFrame(i, *start.failure);
+      return true;
+    }
+    switch (start.route) {
+      case FrameStart::Route::PlotFile:
+        plotFileRoute(i);
+        break;
+      case FrameStart::Route::Pdf:
+        pdfRoute(i, n, start.drawnAhead);
+        break;
+      case FrameStart::Route::Device:
+        frameStep(i, [&] { objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName()); });
+        break;
+    }
+    return true;
+  }
+
+  // What of frame i can be done while the frame before it is being converted: its set-up, its
+  // route and, for the converter, its plot file. Nothing here is told.
+  FrameStart startFrame(Long i) {
+    FrameStart start;
     frameName_.clear();
     // A frame that cannot be set up is not plotted: never with what the frame before it left on
     // the layout.
-    if (!frameStep(i, [&] { setUpFrame(i); })) return;
-
+    start.failure = ownFailure([&] { setUpFrame(i); });
+    if (start.failure) return start;
     if (c_.options.ToFile == 1) {
-      plotFileRoute(i);
-      return;
+      start.route = FrameStart::Route::PlotFile;
+      return start;
     }
     bool pdf = false;
-    if (!frameStep(i, [&] { pdf = contains(objectOf(layout_).ConfigName(), c_.pdfPrinter); }))
-      return;
-    if (pdf)
-      pdfRoute(i, n);
-    else
-      frameStep(i, [&] { objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName()); });
+    start.failure =
+        ownFailure([&] { pdf = contains(objectOf(layout_).ConfigName(), c_.pdfPrinter); });
+    if (start.failure || !pdf) return start;
+    start.route = FrameStart::Route::Pdf;
+    if (converterAnswered_ && !printerFallback_) {
+      DrawnAhead drawn;
+      drawn.failure = ownFailure([&] {
+        drawn.plotFile = temp_.path() + u"frame-" + decimal(i) + u".plt";
+        objectOf(plot_).PlotToFile(drawn.plotFile);
+      });
+      start.drawnAhead = std::move(drawn);
+    }
+    return start;
+  }
+
+  enum class Settled { Done, Cancelled, OnPrinter };
+
+  // Waits for the pending conversion and tells its frame as done, as the serial run would have
+  // right after converting it. A converter that gave up (-1) on it sends that frame, set up
+  // again, and all later ones to the PDF printer.
+  Settled settlePending(Long n) {
+    if (!pending_) return Settled::Done;
+    PendingPdf job = std::move(*pending_);
+    pending_.reset();
+    Settled settled = Settled::Done;
+    if (job.converted.get() != -1) {
+      job.whenKnown(fileExists(job.outputPath + u".pdf"));
+    } else {
+      printerFallback_ = true;
+      settled = Settled::OnPrinter;
+      if (frameStep(job.frame, [&] { setUpFrame(job.frame); })) {
+        std::optional<DrawnAhead> none;
+        bool made = *producePdf(job.frame, job.outputPath, Text(), none, std::nullopt, nullptr);
+        job.whenKnown(made);
+        if (made && job.turn)
+          showSheetUpright(job.outputPath + u".pdf", job.turn->plotRotation,
+                           job.turn->frameRotation);
+      }
+    }
+    return frameDone(job.frame, n) ? settled : Settled::Cancelled;
   }
 
   void setUpFrame(Long i) {
@@ -338,15 +469,15 @@ class BatchRun {
     return value.empty() ? stemOfDrawing() : safeFileName(value);
   }
 
-  void pdfRoute(Long i, Long n) {
+  void pdfRoute(Long i, Long n, std::optional<DrawnAhead>& drawnAhead) {
     if (pdfMode() == 1 || pdfMode() == 2)
-      groupedPdf(i, n);
+      groupedPdf(i, n, drawnAhead);
     else
-      pdfOfItsOwn(i);
+      pdfOfItsOwn(i, drawnAhead);
   }
 
   // PDF mode 0: the frame's PDF is the output.
-  void pdfOfItsOwn(Long i) {
+  void pdfOfItsOwn(Long i, std::optional<DrawnAhead>& drawnAhead) {
     Text outputPath = folder_ + stemOfDrawing() + u"-" + threeDigitNumber(i);
     ignoring_ = true;  // from the group start on, failures are passed over
     Text pdf = outputPath + u".pdf";
@@ -355,11 +486,16 @@ class BatchRun {
     if (!frameStep(i, [&] { makeRoomFor(pdf, c_.options.Overwrite); })) return;
     Text plotFile;
     if (!frameStep(i, [&] { plotFile = temp_.path() + u"frame.plt"; })) return;
-    if (!producePdf(i, outputPath, plotFile)) failures_.frame(i, frameName_, u"没有生成 " + pdf);
+    auto whenKnown = [this, i, name = frameName_, pdf](bool made) {
+      if (!made) failures_.frame(i, name, u"没有生成 " + pdf);
+    };
+    if (std::optional<bool> made =
+            producePdf(i, outputPath, plotFile, drawnAhead, std::nullopt, whenKnown))
+      whenKnown(*made);
   }
 
   // PDF modes 1 and 2: the frame's PDF is the next member of its group.
-  void groupedPdf(Long i, Long n) {
+  void groupedPdf(Long i, Long n, std::optional<DrawnAhead>& drawnAhead) {
     Text value = pdfMode() == 2 ? runValue() : stemOfDrawing();
     ignoring_ = true;  // from the group start on, failures are passed over
     if (group_.open && value != group_.baseName) {
@@ -383,27 +519,63 @@ class BatchRun {
         !frameStep(i, [&] { group_.members = makeUniqueFolder(temp_.path() + u"XXXXXX"); }))
       return;
     Text outputPath = group_.members + decimal(group_.nextNumber());
-    if (producePdf(i, outputPath, outputPath + u".plt")) {
-      group_.frames.push_back(i);
-      // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
+    auto whenKnown = [this, i, name = frameName_, target = targetOf(group_)](bool made) {
+      if (made)
+        group_.frames.push_back(i);
+      else
+        failures_.frame(i, name, u"没有生成 PDF，" + target + u" 里缺这一张");
+    };
+    // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
+    std::optional<SheetTurn> turn;
+    if (drawnAhead)
+      step([&] {
+        turn = SheetTurn{objectOf(layout_).PlotRotation(), objectOf(frame_).Rotation()};
+      });
+    std::optional<bool> made =
+        producePdf(i, outputPath, outputPath + u".plt", drawnAhead, turn, whenKnown);
+    if (!made) return;  // the converter tells it, and turns the sheet
+    whenKnown(*made);
+    if (*made)
       step([&] {
         showSheetUpright(outputPath + u".pdf", objectOf(layout_).PlotRotation(),
                          objectOf(frame_).Rotation());
       });
-    } else {
-      failures_.frame(i, frameName_, u"没有生成 PDF，" + targetOf(group_) + u" 里缺这一张");
-    }
   }
 
-  // Makes output path + ".pdf"; true when it is there. A frame whose PDF was not made is told
-  // by the caller, with the file the user would have looked in.
-  bool producePdf(Long i, const Text& outputPath, const Text& plotFile) {
+  // Makes output path + ".pdf": true when it is there, false when not, nothing yet when the
+  // converter makes it in the background from the plot file drawn ahead; `whenKnown` is told
+  // then, when the frame is settled, and the sheet given its `turn`. A frame whose PDF was not
+  // made is told by the caller, with the file the user would have looked in.
+  std::optional<bool> producePdf(Long i, const Text& outputPath, const Text& plotFile,
+                                 std::optional<DrawnAhead>& drawnAhead,
+                                 std::optional<SheetTurn> turn,
+                                 std::function<void(bool)> whenKnown) {
     Text pdf = outputPath + u".pdf";
     if (!printerFallback_) {
-      if (!frameStep(i, [&] { objectOf(plot_).PlotToFile(plotFile); })) return false;
-      Integer r = -1;
-      step([&] { r = PltToPdf(toAnsi(plotFile), toAnsi(pdf)); });
-      if (r == -1) printerFallback_ = true;
+      Text source = plotFile;
+      if (drawnAhead) {
+        if (drawnAhead->failure) {
+          tellFrame(i, *drawnAhead->failure);
+          return false;
+        }
+        source = drawnAhead->plotFile;
+      } else if (!frameStep(i, [&] { objectOf(plot_).PlotToFile(plotFile); })) {
+        return false;
+      }
+      std::optional<std::pair<AnsiText, AnsiText>> names;
+      step([&] { names.emplace(toAnsi(source), toAnsi(pdf)); });
+      if (names && drawnAhead) {
+        pending_ = PendingPdf{i, outputPath, convertInBackground(conversion(*names, pdf, turn)),
+                              std::move(whenKnown), turn};
+        return std::nullopt;
+      }
+      // The first conversion of a call is waited for: until the converter has answered once,
+      // the printer may yet have to take over this very frame.
+      Integer r = names ? convertInBackground(conversion(*names, pdf, std::nullopt)).get() : -1;
+      if (r == -1)
+        printerFallback_ = true;
+      else
+        converterAnswered_ = true;
     }
     if (printerFallback_) {
       ignoring_ = false;
@@ -418,6 +590,20 @@ class BatchRun {
     }
     // The converter's 0, or a printer that wrote nothing: either way there is no PDF.
     return fileExists(pdf);
+  }
+
+  // PltToPdf of the plot file into the PDF, run on the conversion thread, which also turns the
+  // sheet upright when it is made.
+  static std::function<Integer()> conversion(std::pair<AnsiText, AnsiText> names, Text pdf,
+                                             std::optional<SheetTurn> turn) {
+    return [names = std::move(names), pdf = std::move(pdf), turn] {
+      Integer r = PltToPdf(names.first, names.second);
+      if (turn && r != -1)
+        skipOnFailure([&] {
+          if (fileExists(pdf)) showSheetUpright(pdf, turn->plotRotation, turn->frameRotation);
+        });
+      return r;
+    };
   }
 
   Text targetOf(const PdfGroup& group) const { return folder_ + group.baseName + u".pdf"; }
@@ -498,7 +684,9 @@ class BatchRun {
   std::vector<Text> written_;  // the merged PDFs this call wrote
   PlotFailures failures_;
   bool printerFallback_ = false;
+  bool converterAnswered_ = false;  // a conversion of this call gave an answer other than -1
   bool ignoring_ = false;
+  std::optional<PendingPdf> pending_;
 };
 
 }  // namespace

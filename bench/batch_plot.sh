@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole batch plot, `velora plot` in PDF modes 0 and 1, on generated drawings of 6 x 200,
-# 40 x 2,000 and 200 x 5,000 entities, with the time of its stages and the peer pipelines of
-# ../shared/peers on the same drawings.
+# 40 x 2,000 and 200 x 5,000 entities, each beside its rendering limit (every frame plotted to its
+# plot file from the drawing already read: no reading, conversion or merge), with the time of its
+# stages and the peer pipelines of ../shared/peers on the same drawings. The load average is shown
+# with each drawing: on a busy machine the wall times say little.
 # usage: bench/batch_plot.sh [BUILD_DIR]   (default build; scripts/bootstrap --bench installs the peers)
 # VEL_BENCH_PEERS=0 skips the peers; VEL_BENCH_SIZES="small mid big" picks drawings.
 set -uo pipefail
@@ -13,7 +15,7 @@ velora=$build/bin/velora
 declare -A shapes=([small]="6 200" [mid]="40 2000" [big]="200 5000")
 sizes=${VEL_BENCH_SIZES:-"small mid big"}
 
-measure() {  # label, command...: wall time and peak memory of one run
+measure() {  # label, command...: wall time, peak memory and CPU use (200 %: both cores) of one run
   local label=$1
   shift
   local log
@@ -23,7 +25,8 @@ measure() {  # label, command...: wall time and peak memory of one run
   awk -v label="$label" -v status="$status" '
     /Elapsed \(wall clock\)/ { n = split($NF, t, ":"); s = (n == 3) ? t[1] * 3600 + t[2] * 60 + t[3] : t[1] * 60 + t[2] }
     /Maximum resident/ { mb = $6 / 1024 }
-    END { printf "%-44s %8.2f s %8.0f MB%s\n", label, s, mb, status ? "  (exit " status ")" : "" }' "$log"
+    /Percent of CPU/ { cpu = $NF }
+    END { printf "%-44s %8.2f s %8.0f MB %6s CPU%s\n", label, s, mb, cpu, status ? "  (exit " status ")" : "" }' "$log"
   rm -f "$log"
 }
 
@@ -37,16 +40,20 @@ done
 
 for f in "${files[@]}"; do
   frames=$("$velora" frames --json "$f" | grep -o '"index"' | wc -l)
-  echo "== $f: $((($(stat -c %s "$f") + 524288) / 1048576)) MB, $frames frames"
+  echo "== $f: $((($(stat -c %s "$f") + 524288) / 1048576)) MB, $frames frames; load$(uptime | sed 's/.*load average//')"
   for mode in 0 1; do
     out=$(mktemp -d)
     measure "velora plot --pdf-mode $mode" "$velora" plot --pdf-mode "$mode" --out "$out" "$f"
     rm -rf "$out"
   done
+  VEL_BENCH_PLOT_DXF="$f" "$build/bin/batch_stages_bench" --benchmark_filter='^render_limit' \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, '/^"?render_limit/ { printf "%-44s %8.2f s  (CPU %.2f s)\n", "rendering limit (loaded, no conversion)", $3 / 1000, $4 / 1000 }'
 done
 
 echo "== stages of one PDF frame (middle frame), Google Benchmark"
-VEL_BENCH_PLOT_DXF="${files[*]}" "$build/bin/batch_stages_bench" --benchmark_min_time=0.5 2>&1 |
+VEL_BENCH_PLOT_DXF="${files[*]}" "$build/bin/batch_stages_bench" --benchmark_min_time=0.5 \
+  --benchmark_filter='^(render_to|convert|merge)' 2>&1 |
   grep -E "^(render|convert|merge)"
 
 [ "${VEL_BENCH_PEERS:-1}" = 0 ] && exit 0

@@ -1,7 +1,9 @@
 // The stages of one PDF frame of the batch plot, each timed alone on the middle frame of the
 // drawings in VEL_BENCH_PLOT_DXF: plotting the frame to the PDF printer's plot file (PostScript),
 // converting that file to PDF (PltToPdf, Ghostscript in process), and merging 40 one-page PDFs
-// (AppendPDFs, qpdf). bench/batch_plot.sh runs it beside whole velora plot runs.
+// (AppendPDFs, qpdf); and the rendering limit of a batch: every frame of the drawing plotted to
+// its plot file, straight from the drawing already loaded, with no conversion or merge.
+// bench/batch_plot.sh runs it beside whole velora plot runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "vel/pdf_classes.h"
@@ -29,7 +33,8 @@ struct Frame {
   std::shared_ptr<AcadDocument> doc;
   fs::path plotFile;  // made once, copied for every conversion
   fs::path pdf;
-  Point3 lo{}, hi{};  // the middle A3a frame's box
+  Point3 lo{}, hi{};                             // the middle A3a frame's box
+  std::vector<std::pair<Point3, Point3>> boxes;  // every A3a frame's, in drawing order
 };
 
 const fs::path kWork = fs::temp_directory_path() / "vel_bench_stages";
@@ -41,21 +46,30 @@ void findMiddleFrame(Frame& f) {
     auto ref = std::dynamic_pointer_cast<AcadBlockReference>(space->Item(i));
     if (ref && ref->Name() == u"A3a") frames.push_back(ref);
   }
-  frames.at(frames.size() / 2)->GetBoundingBox(f.lo, f.hi);
+  for (const auto& frame : frames) {
+    Point3 lo{}, hi{};
+    frame->GetBoundingBox(lo, hi);
+    f.boxes.emplace_back(lo, hi);
+  }
+  std::tie(f.lo, f.hi) = f.boxes.at(f.boxes.size() / 2);
 }
 
 // The PDF printer plotting the frame to `path`, set up as the batch plot sets it up.
-void plotFrame(Frame& f, const fs::path& path) {
+void plotFrame(Frame& f, const fs::path& path, const Point3& lo, const Point3& hi) {
   auto layout = f.doc->ActiveLayout();
   layout->SetConfigName(u"Adobe PDF");
   layout->SetCanonicalMediaName(u"A3");
   layout->SetStyleSheet(u"acad.ctb");
   layout->SetPlotType(4);
-  layout->SetWindowToPlot({f.lo[0], f.lo[1]}, {f.hi[0], f.hi[1]});
+  layout->SetWindowToPlot({lo[0], lo[1]}, {hi[0], hi[1]});
   layout->SetPlotRotation(1);
   layout->SetStandardScale(0);
   layout->SetCenterPlot(kTrue);
   f.doc->Plot()->PlotToFile(fromUtf8(path.string()));
+}
+
+void plotFrame(Frame& f, const fs::path& path) {
+  plotFrame(f, path, f.lo, f.hi);
 }
 
 void render(benchmark::State& state, Frame* f) {
@@ -73,6 +87,15 @@ void convert(benchmark::State& state, Frame* f) {
     if (PltToPdf(plt.string(), pdf.string()) != 1) state.SkipWithError("conversion failed");
   }
   state.counters["pdf_KB"] = static_cast<double>(fs::file_size(pdf)) / 1024;
+}
+
+// Every frame once per iteration: what a batch of the drawing would take if converting and
+// merging cost nothing and the drawing were already read.
+void renderLimit(benchmark::State& state, Frame* f) {
+  fs::path out = kWork / (f->name + "-limit.plt");
+  for (auto _ : state)
+    for (const auto& [lo, hi] : f->boxes) plotFrame(*f, out, lo, hi);
+  state.counters["frames"] = static_cast<double>(f->boxes.size());
 }
 
 // 40 members, as a drawing of 40 frames in PDF mode 1 merges them.
@@ -127,6 +150,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("merge_40_AppendPDFs/" + f->name).c_str(), merge, f.get())
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("render_limit_all_frames/" + f->name).c_str(), renderLimit,
+                                 f.get())
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

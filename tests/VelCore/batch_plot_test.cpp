@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "kernel_fixture.h"
 #include "pdf_tools.h"
@@ -407,6 +409,79 @@ TEST_F(BatchPlotTest, CancelFinishesTheFrameMergesWhatWasMadeAndKeepsTheDrawingO
   EXPECT_EQ(pageCount(out / "Plan.pdf"), 3);
   EXPECT_EQ(openDocuments(), 1);
   EXPECT_TRUE(boxes->shown().empty());
+  EXPECT_TRUE(batchTemporaries().empty());
+}
+
+// The next frame is drawn while the frame before is converted, yet a frame is told done, and the
+// user interface has its turn, only once its PDF is there; a conversion that fails is told for
+// its own frame, and the frames after it are made.
+TEST_F(BatchPlotTest, AFrameIsDoneWhenItsPdfIsThereInSheetOrder) {
+  a4FramesToPng();
+  options.PdfMode = 0;
+  std::vector<std::string> madeWhenDone;
+  int yields = 0;
+  setEventPump([&] {
+    // The yield after each frame's output, not the one after its progress or after the loop.
+    if (++yields % 2 == 0 || yields > 8) return;
+    std::string made;
+    for (int k = 1; k <= 4; ++k)
+      if (fs::exists(out / ("Plan-00" + std::to_string(k) + ".pdf"))) made += std::to_string(k);
+    madeWhenDone.push_back(made);
+  });
+  ASSERT_EQ(
+      plot(write("Plan.dxf", sheetsDxf({{"A3a", "1"}, {"A4a", "2"}, {"A3a", "3"}, {"A3a", "4"}})),
+           ""),
+      kFalse);
+  EXPECT_EQ(madeWhenDone, (std::vector<std::string>{"1", "1", "13", "134"}));
+  EXPECT_NE(pageText(out / "Plan-004.pdf", 1).find("SHEET-4"), std::string::npos);
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  std::string text = shownText();
+  EXPECT_NE(text.find("第 2 张图框（A4a）"), std::string::npos) << text;
+  EXPECT_NE(text.find((out / "Plan-002.pdf").string()), std::string::npos) << text;
+  EXPECT_EQ(text.find("第 3 张"), std::string::npos) << text;
+  EXPECT_TRUE(batchTemporaries().empty());
+}
+
+// A cancel made while frame 3 is converted and frame 4 drawn: the engine waits for frame 3, which
+// is then done, merges exactly frames 1 to 3 and tells nothing of frame 4.
+TEST_F(BatchPlotTest, CancelWaitsForTheConversionInFlightAndMergesTheFramesDone) {
+  options.PdfMode = 1;
+  int yields = 0;
+  setEventPump([&] {
+    if (++yields == 4) CancelPlot(kTrue);  // after frame 2's progress
+  });
+  ASSERT_EQ(plot(write("Plan.dxf", framesDxf({"1", "2", "3", "4", "5"}))), kFalse);
+  EXPECT_EQ(yields, 5);  // frame 3's output, then the stop
+  ASSERT_EQ(pageCount(out / "Plan.pdf"), 3);
+  EXPECT_NE(pageText(out / "Plan.pdf", 3).find("SHEET-3"), std::string::npos);
+  EXPECT_TRUE(boxes->shown().empty());
+  EXPECT_TRUE(batchTemporaries().empty());
+  EXPECT_EQ(openDocuments(), 1);
+}
+
+// The converter gives up (-1) on frame 2 while frame 3 is already set up and drawn: frame 2 goes
+// to the PDF printer with its own settings. With no display nobody answers the printer, so the
+// frames from 2 on are told missing, each with its own PDF.
+TEST_F(BatchPlotTest, AConverterThatGivesUpMidwaySendsThatFrameToThePrinter) {
+  options.PdfMode = 0;
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  ::unsetenv("DISPLAY");
+  int yields = 0;
+  setEventPump([&] {
+    if (++yields == 2) unregisterClass(u"PdfDistiller.PdfDistiller.1");
+  });
+  EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1", "2", "3"}))), kFalse);
+  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(pageCount(out / "Plan-001.pdf"), 1);
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  std::string message = toUtf8(boxes->shown()[0].prompt);
+  EXPECT_NE(message.find("第 2 张图框（A4a）：没有生成 " + (out / "Plan-002.pdf").string()),
+            std::string::npos)
+      << message;
+  EXPECT_NE(message.find("第 3 张图框（A4a）：没有生成 " + (out / "Plan-003.pdf").string()),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(openDocuments(), 0);
   EXPECT_TRUE(batchTemporaries().empty());
 }
 
