@@ -18,7 +18,8 @@ std::string nameOf(std::string_view v) {
   return toUtf8(decodeText(v, TextCodec{65001}));
 }
 
-std::string_view firstValue(const Tags& tags, int code, std::string_view afterSubclass = {}) {
+std::string_view firstValue(const PreservedTags& tags, int code,
+                            std::string_view afterSubclass = {}) {
   bool in = afterSubclass.empty();
   for (const auto& t : tags) {
     if (t.code == 100)
@@ -30,7 +31,7 @@ std::string_view firstValue(const Tags& tags, int code, std::string_view afterSu
 }
 
 // The handle after "1001 AcDbBlockRepBTag" in a block record's extended data.
-Handle repBTag(const Tags& tags) {
+Handle repBTag(const PreservedTags& tags) {
   bool in = false;
   for (const auto& t : tags) {
     if (t.code == 1001)

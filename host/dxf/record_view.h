@@ -33,7 +33,8 @@ class RecordView {
   std::size_t count(std::uint32_t i) const;
 
   const DxfFile& file() const noexcept { return file_; }
-  host::Tags preserved() const;
+  // Points into the file's bytes unless they need decoding to UTF-8.
+  host::PreservedTags preserved() const;
   host::Handle handle() const;
 
  private:

@@ -96,10 +96,11 @@ void tokenize(std::string_view data, std::string_view fileName, std::vector<RawT
 }
 
 TagStream::TagStream(std::string bytes, std::string fileName)
-    : fileName_(std::move(fileName)), bytes_(std::move(bytes)) {
-  std::string_view data(bytes_);
+    : fileName_(std::move(fileName)),
+      bytes_(std::make_shared<const std::string>(std::move(bytes))) {
+  std::string_view data(*bytes_);
   // Typical drawings average 13 to 16 bytes a tag; a close guess avoids regrowing a large array.
-  tags_.reserve(bytes_.size() / 14 + 16);
+  tags_.reserve(data.size() / 14 + 16);
   tokenize(data, fileName_, tags_);
   size_t nl = data.find('\n');
   crlf_ = nl != std::string_view::npos && nl > 0 && data[nl - 1] == '\r';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,19 +35,21 @@ class TagStream {
   TagStream(std::string bytes, std::string fileName);
 
   const std::string& fileName() const noexcept { return fileName_; }
-  const std::string& bytes() const noexcept { return bytes_; }
+  const std::string& bytes() const noexcept { return *bytes_; }
+  // The bytes for the drawing's preserved tags to point into; they outlive the stream.
+  const std::shared_ptr<const std::string>& sharedBytes() const noexcept { return bytes_; }
   const std::vector<RawTag>& tags() const noexcept { return tags_; }
   std::size_t size() const noexcept { return tags_.size(); }
   const RawTag& operator[](std::size_t i) const { return tags_[i]; }
   std::string_view value(const RawTag& t) const noexcept {
-    return std::string_view(bytes_).substr(t.offset, t.length);
+    return std::string_view(*bytes_).substr(t.offset, t.length);
   }
   std::string_view value(std::size_t i) const noexcept { return value(tags_[i]); }
   bool crlf() const noexcept { return crlf_; }  // the file's line ends, kept when writing back
 
  private:
   std::string fileName_;
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
   std::vector<RawTag> tags_;
   bool crlf_ = false;
 };
