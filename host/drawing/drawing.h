@@ -495,11 +495,37 @@ struct LargeRadialDimension : Dimension {
   Vec3 chordPoint, overrideCenter, jogPoint;
 };
 
+// A kind much larger than the others, held on the heap so that every entity does not pay for
+// its size in the variant. It converts to the kind itself, so visitors take `MultiLeader&`.
+template <class T>
+class Boxed {
+ public:
+  Boxed() : p_(std::make_unique<T>()) {}
+  Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: stands for a T
+  Boxed(const Boxed& other) : p_(std::make_unique<T>(*other.p_)) {}
+  Boxed(Boxed&& other) : p_(std::make_unique<T>(std::move(*other.p_))) {}
+  Boxed& operator=(const Boxed& other) {
+    *p_ = *other.p_;
+    return *this;
+  }
+  Boxed& operator=(Boxed&& other) {
+    *p_ = std::move(*other.p_);
+    return *this;
+  }
+  operator T&() noexcept { return *p_; }  // NOLINT: stands for a T
+  operator const T&() const noexcept { return *p_; }
+  T& get() noexcept { return *p_; }
+  const T& get() const noexcept { return *p_; }
+
+ private:
+  std::unique_ptr<T> p_;  // never null
+};
+
 using EntityData =
     std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline, SingleText, MText,
                  Insert, Attrib, AttDef, Solid, Hatch, Point, Dimension, Unknown, Wipeout, MLine,
-                 ConstructionLine, Face3d, Leader, MultiLeader, Table, Tolerance, ArcDimension,
-                 LargeRadialDimension>;
+                 ConstructionLine, Face3d, Leader, Boxed<MultiLeader>, Table, Tolerance,
+                 ArcDimension, LargeRadialDimension>;
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.

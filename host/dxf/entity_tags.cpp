@@ -182,8 +182,8 @@ void patchData(Tags& t, const Entity& e) {
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, MultiLeader>) {
-          patchMultiLeader(t, d);
+        if constexpr (std::is_same_v<T, Boxed<MultiLeader>>) {
+          patchMultiLeader(t, d.get());
           // Its proxy graphics would still show the old place in readers that draw them.
           TagPatch::subclass(t, "AcDbEntity").remove({92, 160, 310});
         } else if constexpr (!std::is_same_v<T, Unknown>) {
