@@ -106,7 +106,7 @@ void linkRecordsAndLayouts(Drawing& d) {
   }
 }
 
-void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& fileName) {
+void refuseLoops(const Drawing& d, const InsertTags& inserts, const TagStream& file) {
   std::unordered_map<std::string, const Block*> byName;
   for (const auto& b : d.blocks) byName[ascii::toUpper(b->name)] = b.get();
   enum class State { New, Open, Done };
@@ -140,8 +140,8 @@ void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& 
                                  [&](const Frame& x) { return x.block == it->second; });
         for (auto p = from; p != stack.end(); ++p) chain += p->block->name + " → ";
         chain += ins->name;
-        auto line = lines.find(e);
-        failAt(fileName, line != lines.end() ? line->second : 0,
+        auto at = inserts.find(e);
+        failAt(file.fileName(), at != inserts.end() ? file.line(at->second) : 0,
                u"块互相包含, 形成循环 (" + fromUtf8(chain) + u")");
       }
       if (s == State::New) {
@@ -154,9 +154,9 @@ void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& 
 
 }  // namespace
 
-void linkBlocks(Drawing& d, const InsertLines& lines, const std::string& fileName) {
+void linkBlocks(Drawing& d, const InsertTags& inserts, const TagStream& file) {
   linkRecordsAndLayouts(d);
-  refuseLoops(d, lines, fileName);
+  refuseLoops(d, inserts, file);
 }
 
 }  // namespace vel::dxf

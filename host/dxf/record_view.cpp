@@ -55,7 +55,7 @@ std::size_t RecordView::count(std::uint32_t i) const {
   // Every item takes at least one tag, so more items than the file has tags is damage, not a
   // reason to allocate.
   if (n < 0 || static_cast<std::uint64_t>(n) > file_.stream().size())
-    failAt(file_.stream().fileName(), file_.stream()[i].line + 1,
+    failAt(file_.stream().fileName(), file_.stream().line(i) + 1,
            u"数量 " + fromUtf8(std::to_string(n)) + u" (组码 " + fromUtf8(std::to_string(code(i))) +
                u") 超出文件所能容纳的范围");
   return static_cast<std::size_t>(n);

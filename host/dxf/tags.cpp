@@ -1,5 +1,6 @@
 #include "host/dxf/tags.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -87,12 +88,17 @@ void tokenize(std::string_view data, std::string_view fileName, std::vector<RawT
     ++cur.line;
     RawTag t;
     t.code = code;
-    t.line = line;
     t.offset = static_cast<std::uint32_t>(valueLine.data() - begin);
     t.length = static_cast<std::uint32_t>(valueLine.size());
     out.push_back(t);
     if (code == 0 && valueLine == "EOF") break;
   }
+}
+
+std::uint32_t TagStream::line(std::size_t i) const {
+  const char* begin = bytes_->data();
+  const char* value = begin + tags_[i].offset;
+  return static_cast<std::uint32_t>(std::count(begin, value, '\n'));  // the value's line less one
 }
 
 TagStream::TagStream(std::string bytes, std::string fileName)

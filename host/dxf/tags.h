@@ -13,12 +13,11 @@
 
 namespace vel::dxf {
 
-// 16 bytes per tag: a 100 MB drawing holds some seven million tags, so the value is an offset
-// into the buffer rather than a view (which would make the tag half as large again).
+// 12 bytes per tag: a 100 MB drawing holds some seven million tags, so the value is an offset
+// into the buffer rather than a view, and the line is counted only when a failure names it.
 struct RawTag {
   std::uint32_t offset = 0;  // first byte of the value in the tokenized buffer
   std::uint32_t length = 0;  // the value's bytes, line end excluded
-  std::uint32_t line = 0;    // 1-based line of the group code; the value is on the next line
   std::int32_t code = 0;
 };
 
@@ -45,6 +44,9 @@ class TagStream {
     return std::string_view(*bytes_).substr(t.offset, t.length);
   }
   std::string_view value(std::size_t i) const noexcept { return value(tags_[i]); }
+  // The 1-based line of tag i's group code (its value is on the next line). Counts the lines
+  // before it, so it is for failures, not for every tag.
+  std::uint32_t line(std::size_t i) const;
   bool crlf() const noexcept { return crlf_; }  // the file's line ends, kept when writing back
 
  private:

@@ -24,7 +24,7 @@ void expectSameTags(const std::string& a, const std::string& b) {
   size_t n = std::min(sa.size(), sb.size());
   for (size_t i = 0; i < n; ++i) {
     if (sa[i].code != sb[i].code || sa.value(i) != sb.value(i)) {
-      ADD_FAILURE() << "tag " << i << " (line " << sa[i].line << "): " << sa[i].code << " “"
+      ADD_FAILURE() << "tag " << i << " (line " << sa.line(i) << "): " << sa[i].code << " “"
                     << sa.value(i) << "” became " << sb[i].code << " “" << sb.value(i) << "”";
       return;
     }
