@@ -105,8 +105,8 @@ TagStream::TagStream(std::string bytes, std::string fileName)
     : fileName_(std::move(fileName)),
       bytes_(std::make_shared<const std::string>(std::move(bytes))) {
   std::string_view data(*bytes_);
-  // Typical drawings average 13 to 16 bytes a tag; a close guess avoids regrowing a large array.
-  tags_.reserve(data.size() / 14 + 16);
+  // Two lines a tag: counting them costs far less than regrowing (and copying) a large array.
+  tags_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) / 2 + 1);
   tokenize(data, fileName_, tags_);
   size_t nl = data.find('\n');
   crlf_ = nl != std::string_view::npos && nl > 0 && data[nl - 1] == '\r';
