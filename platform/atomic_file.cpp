@@ -40,7 +40,14 @@ std::string readWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(err::kPathFileAccess);
   try {
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Sized once from the file system: growing the string as the bytes come would copy a large
+    // drawing a dozen times and, at its last doubling, hold it almost twice.
+    std::error_code sizeError;
+    std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) throw Failure(err::kPathFileAccess);
     return bytes;
   } catch (const std::ios_base::failure&) {

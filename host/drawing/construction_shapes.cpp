@@ -19,10 +19,10 @@ Vec3 times(const Vec3& a, double k) {
 }
 
 // The last value of `code` in an object's tags, if any.
-const std::string* lastValue(const Tags& tags, int code) {
-  const std::string* found = nullptr;
+std::optional<std::string> lastValue(const PreservedTags& tags, int code) {
+  std::optional<std::string> found;
   for (const auto& t : tags)
-    if (t.code == code) found = &t.value;
+    if (t.code == code) found = std::string(t.value);
   return found;
 }
 
@@ -31,8 +31,8 @@ MLineStyle parseStyle(const RawObject& o) {
   s.offsets.clear();
   for (const auto& t : o.preserved) {
     if (t.code == 1001) break;
-    if (t.code == 70) s.flags = std::atoi(t.value.c_str());
-    if (t.code == 49) s.offsets.push_back(std::strtod(t.value.c_str(), nullptr));
+    if (t.code == 70) s.flags = std::atoi(std::string(t.value).c_str());
+    if (t.code == 49) s.offsets.push_back(std::strtod(std::string(t.value).c_str(), nullptr));
   }
   if (s.offsets.empty()) s.offsets = MLineStyle{}.offsets;
   return s;
@@ -60,7 +60,7 @@ std::vector<Vec3> wipeoutOutline(const Wipeout& w) {
 bool wipeoutFramesPlot(const Drawing& d) {
   for (const auto& o : d.objects)
     if (o.type == "WIPEOUTVARIABLES")
-      if (const std::string* frame = lastValue(o.preserved, 70))
+      if (std::optional<std::string> frame = lastValue(o.preserved, 70))
         return std::atoi(frame->c_str()) == 1;
   return true;
 }
@@ -71,7 +71,7 @@ MLineStyle mlineStyleOf(const Drawing& d, const MLine& m) {
   for (const auto& o : d.objects) {
     if (o.type != "MLINESTYLE") continue;
     if (handle && *handle != 0 && o.handle == *handle) return parseStyle(o);
-    const std::string* name = lastValue(o.preserved, 2);
+    std::optional<std::string> name = lastValue(o.preserved, 2);
     if (!byName && name && equalsIgnoreCase(fromUtf8(*name), fromUtf8(m.styleName))) byName = &o;
   }
   return byName ? parseStyle(*byName) : MLineStyle{};

@@ -8,8 +8,9 @@
 namespace vel::host {
 namespace {
 
-std::optional<double> number(const std::string& s) {
-  if (s.empty()) return std::nullopt;
+std::optional<double> number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string s(text);
   char* end = nullptr;
   double v = std::strtod(s.c_str(), &end);
   if (end == s.c_str()) return std::nullopt;

@@ -15,6 +15,8 @@
 //   kind below (inserting those that were absent at the end of their subclass, or regenerating
 //   the geometry subclass wholesale, as it finds simplest). Objects the host created have an empty
 //   `preserved` and `modified` set: the writer builds them from the interpreted fields.
+//   Read tags stay in the file's bytes (PreservedTags keeps them alive) until something edits
+//   them; only records that needed decoding to UTF-8 hold strings from the start.
 // - Angles are in degrees and points in the object's coordinates as DXF stores them, except
 //   Ellipse parameters, which DXF itself stores in radians.
 // - Handles are numbers; 0 means none. New handles come from allocateHandle ($HANDSEED).
@@ -32,18 +34,12 @@
 #include <variant>
 #include <vector>
 
+#include "host/drawing/preserved_tags.h"
 #include "vel/automation.h"
 
 namespace vel::host {
 
 using Handle = std::uint64_t;
-
-struct DxfTag {
-  int code = 0;
-  std::string value;
-  friend bool operator==(const DxfTag&, const DxfTag&) = default;
-};
-using Tags = std::vector<DxfTag>;
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;
@@ -52,9 +48,9 @@ struct Vec3 {
 
 // What every table record, block and entity carries for the round trip.
 struct Preserved {
-  Handle handle = 0;      // group 5 (105 for DIMSTYLE)
-  Tags preserved;         // see the conventions above
-  bool modified = false;  // interpreted fields differ from `preserved`
+  Handle handle = 0;        // group 5 (105 for DIMSTYLE)
+  PreservedTags preserved;  // see the conventions above
+  bool modified = false;    // interpreted fields differ from `preserved`
 };
 
 // Colour as DXF keeps it: ACI in 62 (0 by block, 256 by layer, 1..255 an index) and an optional
@@ -499,11 +495,37 @@ struct LargeRadialDimension : Dimension {
   Vec3 chordPoint, overrideCenter, jogPoint;
 };
 
+// A kind much larger than the others, held on the heap so that every entity does not pay for
+// its size in the variant. It converts to the kind itself, so visitors take `MultiLeader&`.
+template <class T>
+class Boxed {
+ public:
+  Boxed() : p_(std::make_unique<T>()) {}
+  Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: stands for a T
+  Boxed(const Boxed& other) : p_(std::make_unique<T>(*other.p_)) {}
+  Boxed(Boxed&& other) : p_(std::make_unique<T>(std::move(*other.p_))) {}
+  Boxed& operator=(const Boxed& other) {
+    *p_ = *other.p_;
+    return *this;
+  }
+  Boxed& operator=(Boxed&& other) {
+    *p_ = std::move(*other.p_);
+    return *this;
+  }
+  operator T&() noexcept { return *p_; }  // NOLINT: stands for a T
+  operator const T&() const noexcept { return *p_; }
+  T& get() noexcept { return *p_; }
+  const T& get() const noexcept { return *p_; }
+
+ private:
+  std::unique_ptr<T> p_;  // never null
+};
+
 using EntityData =
     std::variant<Line, Circle, Arc, Ellipse, LwPolyline, Polyline, Spline, SingleText, MText,
                  Insert, Attrib, AttDef, Solid, Hatch, Point, Dimension, Unknown, Wipeout, MLine,
-                 ConstructionLine, Face3d, Leader, MultiLeader, Table, Tolerance, ArcDimension,
-                 LargeRadialDimension>;
+                 ConstructionLine, Face3d, Leader, Boxed<MultiLeader>, Table, Tolerance,
+                 ArcDimension, LargeRadialDimension>;
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.

@@ -18,7 +18,8 @@ std::string nameOf(std::string_view v) {
   return toUtf8(decodeText(v, TextCodec{65001}));
 }
 
-std::string_view firstValue(const Tags& tags, int code, std::string_view afterSubclass = {}) {
+std::string_view firstValue(const PreservedTags& tags, int code,
+                            std::string_view afterSubclass = {}) {
   bool in = afterSubclass.empty();
   for (const auto& t : tags) {
     if (t.code == 100)
@@ -30,7 +31,7 @@ std::string_view firstValue(const Tags& tags, int code, std::string_view afterSu
 }
 
 // The handle after "1001 AcDbBlockRepBTag" in a block record's extended data.
-Handle repBTag(const Tags& tags) {
+Handle repBTag(const PreservedTags& tags) {
   bool in = false;
   for (const auto& t : tags) {
     if (t.code == 1001)
@@ -105,7 +106,7 @@ void linkRecordsAndLayouts(Drawing& d) {
   }
 }
 
-void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& fileName) {
+void refuseLoops(const Drawing& d, const InsertTags& inserts, const TagStream& file) {
   std::unordered_map<std::string, const Block*> byName;
   for (const auto& b : d.blocks) byName[ascii::toUpper(b->name)] = b.get();
   enum class State { New, Open, Done };
@@ -139,8 +140,8 @@ void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& 
                                  [&](const Frame& x) { return x.block == it->second; });
         for (auto p = from; p != stack.end(); ++p) chain += p->block->name + " → ";
         chain += ins->name;
-        auto line = lines.find(e);
-        failAt(fileName, line != lines.end() ? line->second : 0,
+        auto at = inserts.find(e);
+        failAt(file.fileName(), at != inserts.end() ? file.line(at->second) : 0,
                u"块互相包含, 形成循环 (" + fromUtf8(chain) + u")");
       }
       if (s == State::New) {
@@ -153,9 +154,9 @@ void refuseLoops(const Drawing& d, const InsertLines& lines, const std::string& 
 
 }  // namespace
 
-void linkBlocks(Drawing& d, const InsertLines& lines, const std::string& fileName) {
+void linkBlocks(Drawing& d, const InsertTags& inserts, const TagStream& file) {
   linkRecordsAndLayouts(d);
-  refuseLoops(d, lines, fileName);
+  refuseLoops(d, inserts, file);
 }
 
 }  // namespace vel::dxf

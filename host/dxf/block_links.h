@@ -8,12 +8,13 @@
 #include <unordered_map>
 
 #include "host/drawing/drawing.h"
+#include "host/dxf/tags.h"
 
 namespace vel::dxf {
 
-// Where each INSERT started in the file, so a loop can be reported at its line.
-using InsertLines = std::unordered_map<const host::Entity*, std::uint32_t>;
+// Where each INSERT started in the file (its 0 tag), so a loop can be reported at its line.
+using InsertTags = std::unordered_map<const host::Entity*, std::uint32_t>;
 
-void linkBlocks(host::Drawing& d, const InsertLines& lines, const std::string& fileName);
+void linkBlocks(host::Drawing& d, const InsertTags& inserts, const TagStream& file);
 
 }  // namespace vel::dxf

@@ -40,7 +40,7 @@ class Loader {
     }
     d_.maxHandleSeen = maxHandle_;
     warnOfStaleHandleSeed();
-    linkBlocks(d_, insertLines_, f_.stream().fileName());
+    linkBlocks(d_, insertTags_, f_.stream());
     if (auto undrawn = undrawnEntitiesWarning(d_)) d_.warnings.push_back(std::move(*undrawn));
     return std::move(d_);
   }
@@ -82,7 +82,7 @@ class Loader {
       } else if (!d_.header.empty()) {
         d_.header.back().values.push_back({s[i].code, preservedValue(f_, s.value(i))});
       } else {
-        failAt(s.fileName(), s[i].line, u"HEADER 段应以组码 9 (变量名) 开始");
+        failAt(s.fileName(), s.line(i), u"HEADER 段应以组码 9 (变量名) 开始");
       }
     }
   }
@@ -263,7 +263,7 @@ class Loader {
       if (end == recs.size())
         failAt(f_.stream().fileName(), head.line(), u"块 " + fromUtf8(b->name) + u" 缺少 ENDBLK");
       readEntities(recs, k, end, [&](EntityPtr e, const RecordView& r) {
-        if (std::holds_alternative<Insert>(e->data)) insertLines_[e.get()] = r.line();
+        if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.firstTag();
         b->entities.push_back(std::move(e));
       });
       keep(RecordView(f_, recs[end]), b->endBlock);
@@ -325,7 +325,7 @@ class Loader {
       if (!target)
         target =
             inPaper ? layoutBlock("*Paper_Space", "Layout1") : layoutBlock("*Model_Space", "Model");
-      if (std::holds_alternative<Insert>(e->data)) insertLines_[e.get()] = r.line();
+      if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.firstTag();
       target->entities.push_back(std::move(e));
     });
   }
@@ -417,7 +417,7 @@ class Loader {
   const DxfFile& f_;
   Drawing d_;
   Handle maxHandle_ = 0;
-  InsertLines insertLines_;
+  InsertTags insertTags_;
 };
 
 }  // namespace

@@ -57,15 +57,18 @@ class Writer {
     return ver.size() >= 6 && ver.substr(0, 6) >= "AC1015";
   }
 
-  std::string enc(const std::string& utf8) const {
-    if (codec_.codePage == 65001 || ascii(utf8)) return utf8;
-    return encodeText(fromUtf8(utf8), codec_);
+  void tag(int code, std::string_view utf8) {
+    if (codec_.codePage == 65001 || ascii(utf8))
+      out_.tag(code, utf8);
+    else
+      out_.tag(code, encodeText(fromUtf8(utf8), codec_));
   }
-  void tag(int code, const std::string& utf8) { out_.tag(code, enc(utf8)); }
-  void tags(const Tags& ts) {
+  template <class List>
+  void tags(const List& ts) {
     for (const auto& t : ts) tag(t.code, t.value);
   }
-  void object(std::string_view type, const Tags& ts) {
+  template <class List>
+  void object(std::string_view type, const List& ts) {
     out_.tag(0, type);
     tags(ts);
   }
@@ -94,7 +97,7 @@ class Writer {
   void table(std::string_view name, const TableHead& head, const std::vector<R>& records,
              std::string_view recordType, F&& recordTags) {
     if (head.preserved.empty() && records.empty()) return;
-    Tags h = head.preserved;
+    Tags h = head.preserved.tags();
     if (h.empty()) h = {{2, std::string(name)}, {70, std::to_string(records.size())}};
     object("TABLE", h);
     for (const auto& r : records) object(recordType, recordTags(r));
@@ -192,9 +195,18 @@ class Writer {
   void entity(const Entity& e, const WriteContext& ctx) {
     Handle h = handleFor(e.handle);
     std::string_view type = e.type.empty() ? dxfTypeName(e.data) : std::string_view(e.type);
-    object(type, entityTags(e, h, ctx));
+    // Unchanged objects go out straight from their preserved tags, without a copy to patch.
+    if (!e.preserved.empty() && !e.modified)
+      object(type, e.preserved);
+    else
+      object(type, entityTags(e, h, ctx));
     if (const auto* pl = std::get_if<Polyline>(&e.data)) {
-      for (const auto& v : pl->vertices) object("VERTEX", vertexTags(v, handleFor(v.handle), ctx));
+      for (const auto& v : pl->vertices) {
+        if (!v.preserved.empty() && !v.modified)
+          object("VERTEX", v.preserved);
+        else
+          object("VERTEX", vertexTags(v, handleFor(v.handle), ctx));
+      }
       object("SEQEND", seqEndTags(pl->seqEnd, handleFor(pl->seqEnd.handle), ctx));
     } else if (const auto* ins = std::get_if<Insert>(&e.data); ins && !ins->attributes.empty()) {
       WriteContext attribs = ctx;
@@ -209,7 +221,10 @@ class Writer {
       if (o.type == "LAYOUT")
         for (const auto& l : d_.layouts)
           if (l.handle == o.handle && l.modified) layout = &l;
-      object(o.type, layout ? layoutTags(*layout) : o.preserved);
+      if (layout)
+        object(o.type, layoutTags(*layout));
+      else
+        object(o.type, o.preserved);
     }
   }
 

@@ -182,8 +182,8 @@ void patchData(Tags& t, const Entity& e) {
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<T, MultiLeader>) {
-          patchMultiLeader(t, d);
+        if constexpr (std::is_same_v<T, Boxed<MultiLeader>>) {
+          patchMultiLeader(t, d.get());
           // Its proxy graphics would still show the old place in readers that draw them.
           TagPatch::subclass(t, "AcDbEntity").remove({92, 160, 310});
         } else if constexpr (!std::is_same_v<T, Unknown>) {
@@ -246,7 +246,7 @@ Tags entityTags(const Entity& e, Handle handle, const WriteContext& ctx) {
   std::string_view type = e.type.empty() ? dxfTypeName(e.data) : std::string_view(e.type);
   Tags t;
   if (!e.preserved.empty()) {
-    t = e.preserved;
+    t = e.preserved.tags();
   } else if (const auto* td = std::get_if<SingleText>(&e.data)) {
     t = newText(e, *td, handle, ctx, type);
   } else if (const auto* at = std::get_if<Attrib>(&e.data)) {
@@ -264,7 +264,7 @@ Tags entityTags(const Entity& e, Handle handle, const WriteContext& ctx) {
 }
 
 Tags vertexTags(const PolylineVertex& v, Handle handle, const WriteContext& ctx) {
-  Tags t = v.preserved;
+  Tags t = v.preserved.tags();
   if (t.empty()) {
     t = {{5, formatHandle(handle)}};
     if (ctx.r2000) {
@@ -284,7 +284,7 @@ Tags vertexTags(const PolylineVertex& v, Handle handle, const WriteContext& ctx)
 }
 
 Tags seqEndTags(const Preserved& s, Handle handle, const WriteContext& ctx) {
-  if (!s.preserved.empty()) return s.preserved;
+  if (!s.preserved.empty()) return s.preserved.tags();
   Tags t{{5, formatHandle(handle)}};
   if (ctx.r2000) {
     t.push_back({330, formatHandle(ctx.owner)});
@@ -295,7 +295,7 @@ Tags seqEndTags(const Preserved& s, Handle handle, const WriteContext& ctx) {
 }
 
 Tags layerTags(const Layer& l) {
-  Tags t = l.preserved;
+  Tags t = l.preserved.tags();
   if (!l.modified) return t;
   TagPatch p = TagPatch::subclass(t, "AcDbLayerTableRecord");
   p.text(2, l.name);
@@ -315,7 +315,7 @@ Tags layerTags(const Layer& l) {
 }
 
 Tags styleTags(const TextStyle& s) {
-  Tags t = s.preserved;
+  Tags t = s.preserved.tags();
   if (!s.modified) return t;
   TagPatch p = TagPatch::subclass(t, "AcDbTextStyleTableRecord");
   p.text(2, s.name);
@@ -329,7 +329,7 @@ Tags styleTags(const TextStyle& s) {
 }
 
 Tags linetypeTags(const Linetype& l) {
-  Tags t = l.preserved;
+  Tags t = l.preserved.tags();
   if (!l.modified) return t;
   TagPatch p = TagPatch::subclass(t, "AcDbLinetypeTableRecord");
   p.text(2, l.name);
@@ -338,7 +338,7 @@ Tags linetypeTags(const Linetype& l) {
 }
 
 Tags blockTags(const Block& b, Handle handle, const WriteContext& ctx) {
-  Tags t = b.preserved;
+  Tags t = b.preserved.tags();
   if (t.empty()) {
     t = {{5, formatHandle(handle)}};
     if (ctx.r2000) {
@@ -360,7 +360,7 @@ Tags blockTags(const Block& b, Handle handle, const WriteContext& ctx) {
 }
 
 Tags endBlockTags(const Block& b, Handle handle, const WriteContext& ctx) {
-  if (!b.endBlock.preserved.empty()) return b.endBlock.preserved;
+  if (!b.endBlock.preserved.empty()) return b.endBlock.preserved.tags();
   Tags t{{5, formatHandle(handle)}};
   if (ctx.r2000) {
     t.push_back({330, formatHandle(ctx.owner)});
@@ -372,7 +372,7 @@ Tags endBlockTags(const Block& b, Handle handle, const WriteContext& ctx) {
 }
 
 Tags blockRecordTags(const Block& b, Handle handle, Handle table) {
-  Tags t = b.blockRecord.preserved;
+  Tags t = b.blockRecord.preserved.tags();
   if (t.empty()) {
     t = {{5, formatHandle(handle)},
          {330, formatHandle(table)},
@@ -388,7 +388,7 @@ Tags blockRecordTags(const Block& b, Handle handle, Handle table) {
 }
 
 Tags layoutTags(const Layout& l) {
-  Tags t = l.preserved;
+  Tags t = l.preserved.tags();
   if (!l.modified) return t;
   const PlotSettings& s = l.plot;
   TagPatch p = TagPatch::subclass(t, "AcDbPlotSettings");

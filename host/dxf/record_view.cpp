@@ -12,6 +12,15 @@ bool ascii(std::string_view s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
+
+// Where the line after the value of tag t starts.
+std::uint32_t afterValue(const TagStream& s, const RawTag& t) {
+  const std::string& bytes = s.bytes();
+  std::size_t p = std::size_t{t.offset} + t.length;
+  if (p < bytes.size() && bytes[p] == '\r') ++p;
+  if (p < bytes.size() && bytes[p] == '\n') ++p;
+  return static_cast<std::uint32_t>(p);
+}
 }  // namespace
 
 std::string preservedValue(const DxfFile& file, std::string_view raw) {
@@ -46,13 +55,19 @@ std::size_t RecordView::count(std::uint32_t i) const {
   // Every item takes at least one tag, so more items than the file has tags is damage, not a
   // reason to allocate.
   if (n < 0 || static_cast<std::uint64_t>(n) > file_.stream().size())
-    failAt(file_.stream().fileName(), file_.stream()[i].line + 1,
+    failAt(file_.stream().fileName(), file_.stream().line(i) + 1,
            u"数量 " + fromUtf8(std::to_string(n)) + u" (组码 " + fromUtf8(std::to_string(code(i))) +
                u") 超出文件所能容纳的范围");
   return static_cast<std::size_t>(n);
 }
 
-host::Tags RecordView::preserved() const {
+host::PreservedTags RecordView::preserved() const {
+  const TagStream& s = file_.stream();
+  if (begin() >= end()) return {};
+  std::uint32_t from = afterValue(s, s[begin() - 1]);
+  std::uint32_t to = afterValue(s, s[end() - 1]);
+  if (file_.codec().codePage == 65001 || ascii(std::string_view(s.bytes()).substr(from, to - from)))
+    return host::PreservedTags::inFile(s.sharedBytes(), from, to - from);
   host::Tags out;
   out.reserve(end() - begin());
   for (std::uint32_t i = begin(); i < end(); ++i)

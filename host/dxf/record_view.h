@@ -17,7 +17,8 @@ class RecordView {
   RecordView(const DxfFile& file, Record record);
 
   std::string_view type() const noexcept { return record_.type; }
-  std::uint32_t line() const { return file_.stream()[record_.tags.begin].line; }
+  std::uint32_t line() const { return file_.stream().line(record_.tags.begin); }  // for failures
+  std::uint32_t firstTag() const noexcept { return record_.tags.begin; }
   // Tags after the 0 tag; the interpreted ones stop before extended data (1001) and before an
   // embedded object (101), whose codes mean other things.
   std::uint32_t begin() const noexcept { return record_.tags.begin + 1; }
@@ -33,7 +34,8 @@ class RecordView {
   std::size_t count(std::uint32_t i) const;
 
   const DxfFile& file() const noexcept { return file_; }
-  host::Tags preserved() const;
+  // Points into the file's bytes unless they need decoding to UTF-8.
+  host::PreservedTags preserved() const;
   host::Handle handle() const;
 
  private:

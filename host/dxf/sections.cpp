@@ -30,8 +30,8 @@ DxfFile::DxfFile(TagStream stream) : stream_(std::move(stream)) {
       continue;
     }
     if (t.code != 0 || s.value(t) != "SECTION")
-      failAt(s.fileName(), t.line, u"此处应为 “0 SECTION”, 实为 “" + latin(s.value(t)) + u"”");
-    if (i + 1 >= n || s[i + 1].code != 2) failAt(s.fileName(), t.line, u"段缺少名称 (组码 2)");
+      failAt(s.fileName(), s.line(i), u"此处应为 “0 SECTION”, 实为 “" + latin(s.value(t)) + u"”");
+    if (i + 1 >= n || s[i + 1].code != 2) failAt(s.fileName(), s.line(i), u"段缺少名称 (组码 2)");
     Section sec;
     sec.name = std::string(s.value(i + 1));
     sec.tags.begin = i;
@@ -39,7 +39,7 @@ DxfFile::DxfFile(TagStream stream) : stream_(std::move(stream)) {
     std::uint32_t j = i + 2;
     while (j < n && !(s[j].code == 0 && (s.value(j) == "ENDSEC" || s.value(j) == "EOF"))) ++j;
     if (j >= n || s.value(j) != "ENDSEC")
-      failAt(s.fileName(), j < n ? s[j].line : s[n - 1].line,
+      failAt(s.fileName(), s.line(j < n ? j : n - 1),
              u"段 " + latin(sec.name) + u" 没有结束 (缺少 ENDSEC), 文件可能被截断");
     sec.body.end = j;
     sec.tags.end = j + 1;
@@ -47,7 +47,7 @@ DxfFile::DxfFile(TagStream stream) : stream_(std::move(stream)) {
     i = j + 1;
   }
   trailer_ = {i, n};
-  if (sections_.empty()) failAt(s.fileName(), s[0].line, u"没有任何段, 不是 DXF 图形");
+  if (sections_.empty()) failAt(s.fileName(), s.line(0), u"没有任何段, 不是 DXF 图形");
   codec_ = codecFor(acadVer(), headerText("$DWGCODEPAGE"));
 }
 
@@ -79,12 +79,17 @@ std::string_view DxfFile::headerText(std::string_view name) const {
 
 std::vector<Record> splitRecords(const TagStream& s, Range r) {
   std::vector<Record> out;
+  // Counted first: a large ENTITIES section holds a million records, and regrowing the array
+  // would copy it a score of times.
+  std::size_t records = 0;
+  for (std::uint32_t i = r.begin; i < r.end; ++i) records += s[i].code == 0;
+  out.reserve(records);
   for (std::uint32_t i = r.begin; i < r.end; ++i) {
     if (s[i].code == 0) {
       if (!out.empty()) out.back().tags.end = i;
       out.push_back(Record{s.value(i), Range{i, r.end}});
     } else if (out.empty()) {
-      failAt(s.fileName(), s[i].line, u"段内第一个组码应为 0");
+      failAt(s.fileName(), s.line(i), u"段内第一个组码应为 0");
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "host/dxf/tags.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -87,7 +88,6 @@ void tokenize(std::string_view data, std::string_view fileName, std::vector<RawT
     ++cur.line;
     RawTag t;
     t.code = code;
-    t.line = line;
     t.offset = static_cast<std::uint32_t>(valueLine.data() - begin);
     t.length = static_cast<std::uint32_t>(valueLine.size());
     out.push_back(t);
@@ -95,11 +95,18 @@ void tokenize(std::string_view data, std::string_view fileName, std::vector<RawT
   }
 }
 
+std::uint32_t TagStream::line(std::size_t i) const {
+  const char* begin = bytes_->data();
+  const char* value = begin + tags_[i].offset;
+  return static_cast<std::uint32_t>(std::count(begin, value, '\n'));  // the value's line less one
+}
+
 TagStream::TagStream(std::string bytes, std::string fileName)
-    : fileName_(std::move(fileName)), bytes_(std::move(bytes)) {
-  std::string_view data(bytes_);
-  // Typical drawings average 13 to 16 bytes a tag; a close guess avoids regrowing a large array.
-  tags_.reserve(bytes_.size() / 14 + 16);
+    : fileName_(std::move(fileName)),
+      bytes_(std::make_shared<const std::string>(std::move(bytes))) {
+  std::string_view data(*bytes_);
+  // Two lines a tag: counting them costs far less than regrowing (and copying) a large array.
+  tags_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) / 2 + 1);
   tokenize(data, fileName_, tags_);
   size_t nl = data.find('\n');
   crlf_ = nl != std::string_view::npos && nl > 0 && data[nl - 1] == '\r';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,11 @@
 
 namespace vel::dxf {
 
-// 16 bytes per tag: a 100 MB drawing holds some seven million tags, so the value is an offset
-// into the buffer rather than a view (which would make the tag half as large again).
+// 12 bytes per tag: a 100 MB drawing holds some seven million tags, so the value is an offset
+// into the buffer rather than a view, and the line is counted only when a failure names it.
 struct RawTag {
   std::uint32_t offset = 0;  // first byte of the value in the tokenized buffer
   std::uint32_t length = 0;  // the value's bytes, line end excluded
-  std::uint32_t line = 0;    // 1-based line of the group code; the value is on the next line
   std::int32_t code = 0;
 };
 
@@ -34,19 +34,24 @@ class TagStream {
   TagStream(std::string bytes, std::string fileName);
 
   const std::string& fileName() const noexcept { return fileName_; }
-  const std::string& bytes() const noexcept { return bytes_; }
+  const std::string& bytes() const noexcept { return *bytes_; }
+  // The bytes for the drawing's preserved tags to point into; they outlive the stream.
+  const std::shared_ptr<const std::string>& sharedBytes() const noexcept { return bytes_; }
   const std::vector<RawTag>& tags() const noexcept { return tags_; }
   std::size_t size() const noexcept { return tags_.size(); }
   const RawTag& operator[](std::size_t i) const { return tags_[i]; }
   std::string_view value(const RawTag& t) const noexcept {
-    return std::string_view(bytes_).substr(t.offset, t.length);
+    return std::string_view(*bytes_).substr(t.offset, t.length);
   }
   std::string_view value(std::size_t i) const noexcept { return value(tags_[i]); }
+  // The 1-based line of tag i's group code (its value is on the next line). Counts the lines
+  // before it, so it is for failures, not for every tag.
+  std::uint32_t line(std::size_t i) const;
   bool crlf() const noexcept { return crlf_; }  // the file's line ends, kept when writing back
 
  private:
   std::string fileName_;
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_ = std::make_shared<const std::string>();
   std::vector<RawTag> tags_;
   bool crlf_ = false;
 };

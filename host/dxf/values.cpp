@@ -20,7 +20,7 @@ std::string_view trim(std::string_view s) {
 [[noreturn]] void refuse(const TagStream& s, std::size_t i, std::u16string_view what) {
   const RawTag& t = s[i];
   std::string v(s.value(t).substr(0, 40));
-  failAt(s.fileName(), t.line + 1,
+  failAt(s.fileName(), s.line(i) + 1,
          u"组码 " + fromUtf8(std::to_string(t.code)) + u" 的值 “" + fromUtf8(v) + u"” 不是" +
              Text(what));
 }

@@ -114,14 +114,14 @@ Tags without(const Tags& tags, const Codes& codes) {
 
 // The entity's own tags and its followers' (vertices, attributes, SEQEND), in file order.
 std::vector<Tags> tagsOf(const Entity& e) {
-  std::vector<Tags> out{e.preserved};
+  std::vector<Tags> out{e.preserved.tags()};
   if (const auto* p = std::get_if<Polyline>(&e.data)) {
-    for (const auto& v : p->vertices) out.push_back(v.preserved);
-    out.push_back(p->seqEnd.preserved);
+    for (const auto& v : p->vertices) out.push_back(v.preserved.tags());
+    out.push_back(p->seqEnd.preserved.tags());
   }
   if (const auto* i = std::get_if<Insert>(&e.data)) {
-    for (const auto& a : i->attributes) out.push_back(a->preserved);
-    out.push_back(i->seqEnd.preserved);
+    for (const auto& a : i->attributes) out.push_back(a->preserved.tags());
+    out.push_back(i->seqEnd.preserved.tags());
   }
   return out;
 }

@@ -177,7 +177,7 @@ TEST(Reader, ArraysAndAttributesOfAReference) {
   ASSERT_EQ(ins.attributes.size(), 1u);
   const auto& at = std::get<Attrib>(ins.attributes[0]->data);
   EXPECT_EQ(at.text, "结构");  // escapes resolved in the interpreted value
-  EXPECT_EQ(ins.attributes[0]->preserved[1].value, "\\U+7ED3\\U+6784");  // kept in preserved
+  EXPECT_EQ(ins.attributes[0]->preserved.tags()[1].value, "\\U+7ED3\\U+6784");  // kept in preserved
   EXPECT_TRUE(at.invisible());
   EXPECT_EQ(at.valign, 2);  // 74, not the field length in 73
   EXPECT_EQ(at.alignment, (Vec3{5, 6, 0}));

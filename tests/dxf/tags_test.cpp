@@ -22,7 +22,8 @@ struct Pair {
 std::vector<Pair> pairs(std::string data) {
   TagStream s(std::move(data), "t.dxf");
   std::vector<Pair> out;
-  for (const auto& t : s.tags()) out.push_back({t.code, std::string(s.value(t)), t.line});
+  for (std::size_t i = 0; i < s.size(); ++i)
+    out.push_back({s[i].code, std::string(s.value(i)), s.line(i)});
   return out;
 }
 

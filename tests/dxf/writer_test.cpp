@@ -24,7 +24,7 @@ void expectSameTags(const std::string& a, const std::string& b) {
   size_t n = std::min(sa.size(), sb.size());
   for (size_t i = 0; i < n; ++i) {
     if (sa[i].code != sb[i].code || sa.value(i) != sb.value(i)) {
-      ADD_FAILURE() << "tag " << i << " (line " << sa[i].line << "): " << sa[i].code << " “"
+      ADD_FAILURE() << "tag " << i << " (line " << sa.line(i) << "): " << sa[i].code << " “"
                     << sa.value(i) << "” became " << sb[i].code << " “" << sb.value(i) << "”";
       return;
     }
@@ -128,7 +128,7 @@ TEST(Writer, AMovedAndScaledHatchCarriesItsPatternAlong) {
   EntityPtr e = modelSpace(d)->entities.at(2);
   const Hatch before = std::get<Hatch>(e->data);
   ASSERT_EQ(before.patternLines.size(), 2u);
-  const Tags tagsBefore = e->preserved;
+  const Tags tagsBefore = e->preserved.tags();
   Similarity s{{10, 20, 0}, 2, {5, -5, 0}};
   ASSERT_TRUE(transformEntity(d, *e, s));
 
@@ -150,12 +150,13 @@ TEST(Writer, AMovedAndScaledHatchCarriesItsPatternAlong) {
   }
   EXPECT_EQ(before.patternLines[1].dashes.size(), 2u);
   // Only coordinates and lengths changed, in place.
-  ASSERT_EQ(after.preserved.size(), tagsBefore.size());
+  const Tags tagsAfter = after.preserved.tags();
+  ASSERT_EQ(tagsAfter.size(), tagsBefore.size());
   for (size_t i = 0; i < tagsBefore.size(); ++i) {
-    EXPECT_EQ(after.preserved[i].code, tagsBefore[i].code);
+    EXPECT_EQ(tagsAfter[i].code, tagsBefore[i].code);
     static const std::set<int> changing{10, 20, 41, 43, 44, 45, 46, 49};
     if (!changing.count(tagsBefore[i].code)) {
-      EXPECT_EQ(after.preserved[i].value, tagsBefore[i].value) << tagsBefore[i].code;
+      EXPECT_EQ(tagsAfter[i].value, tagsBefore[i].value) << tagsBefore[i].code;
     }
   }
 }

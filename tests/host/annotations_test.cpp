@@ -277,10 +277,10 @@ TEST(AnnotationPlot, LeaderTakesItsStylesArrowBlock) {
 TEST(AnnotationPlot, MovedMultiLeaderDropsItsStaleProxyGraphics) {
   Drawing d = dxf::readDxfFile(fixture());
   auto* e = const_cast<Entity*>(nth(d, "MULTILEADER"));
-  auto at = std::find_if(e->preserved.begin(), e->preserved.end(),
-                         [](const DxfTag& t) { return t.code == 8; });
-  e->preserved.insert(at + 1, {{92, "8"}, {310, "0800000001000000"}});
-  Tags before = e->preserved;
+  Tags& tags = e->preserved.edit();
+  auto at = std::find_if(tags.begin(), tags.end(), [](const DxfTag& t) { return t.code == 8; });
+  tags.insert(at + 1, {{92, "8"}, {310, "0800000001000000"}});
+  Tags before = e->preserved.tags();
   EXPECT_EQ(dxf::entityTags(*e, e->handle, {}), before);  // untouched: written as read
   Similarity s;
   s.shift = {10, 0, 0};

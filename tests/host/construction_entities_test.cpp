@@ -230,7 +230,7 @@ TEST(ConstructionPlot, WipeoutHidesWhatWasDrawnBeforeItInThePapersColour) {
 
   for (auto& o : plot.d.objects)
     if (o.type == "WIPEOUTVARIABLES")
-      for (auto& t : o.preserved)
+      for (auto& t : o.preserved.edit())
         if (t.code == 70) t.value = "0";
   EXPECT_EQ(plot.of({"UNDER", "MASK"}).painted.size(), 2u);
 }

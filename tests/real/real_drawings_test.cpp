@@ -107,11 +107,12 @@ TEST(RealJoggedRadius, MovesWithAllItsPoints) {
       EXPECT_EQ(x[i]->preserved, y[i]->preserved) << x[i]->type;
       continue;
     }
-    ASSERT_EQ(x[i]->preserved.size(), y[i]->preserved.size());
+    const host::Tags was = x[i]->preserved.tags(), is = y[i]->preserved.tags();
+    ASSERT_EQ(was.size(), is.size());
     std::set<int> shifted;
-    for (size_t k = 0; k < x[i]->preserved.size(); ++k) {
-      const auto& a = x[i]->preserved[k];
-      const auto& b = y[i]->preserved[k];
+    for (size_t k = 0; k < was.size(); ++k) {
+      const auto& a = was[k];
+      const auto& b = is[k];
       ASSERT_EQ(a.code, b.code);
       if (a.value == b.value) continue;
       double delta = std::stod(b.value) - std::stod(a.value);
