@@ -123,12 +123,13 @@ class PdfPrinterRoute : public ::testing::Test {
     }
   }
 
-  // velora in the scratch folder on the test's display; `environment` comes after the defaults
-  // and so wins over them. A run that hangs is ended, so a failing test still ends.
+  // velora in the scratch folder on the test's display, with the scratch folder as its home (a
+  // printer that cannot ask writes below it); `environment` comes after the defaults and so wins
+  // over them. A run that hangs is ended with its helpers, so a failing test still ends.
   static VeloraRun velora(const std::string& arguments, const std::string& environment = "") {
     fs::create_directories(*root / "tmp");
-    std::string command = "cd " + quoted(root->path()) + " && TMP=" + quoted(*root / "tmp") +
-                          " DISPLAY=" + xvfb->displayName() +
+    std::string command = "cd " + quoted(root->path()) + " && HOME=" + quoted(root->path()) +
+                          " TMP=" + quoted(*root / "tmp") + " DISPLAY=" + xvfb->displayName() +
                           " VELORA_ACP=65001 VELSAVER_TIMEOUT_MS=30000 VELORA_PLOTTERS=" +
                           quoted(*root / "plotters") + " " + environment + " timeout -k 5 150 " +
                           VELORA_PROGRAM + " " + arguments + " >run.out 2>run.err </dev/null";
@@ -248,7 +249,7 @@ TEST_F(PdfPrinterRoute, AnUnansweredDialogFailsThePlotInTheDevicesTime) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("3 秒内无人应答"), std::string::npos) << run.err;
   EXPECT_LT(std::chrono::steady_clock::now() - before, 3s * (reference.size() + 10));
-  EXPECT_TRUE(shot);
+  EXPECT_TRUE(shot) << "the screen could not be read while the dialog waited";
 }
 
 }  // namespace
