@@ -1,6 +1,7 @@
 #include "VelCore/batch_plot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -28,6 +29,9 @@ namespace vel::core {
 namespace {
 
 const Text kErrorTitle = u"错误：";
+
+// How long VelSaver may take to end by itself once the printer's dialog it answered has closed.
+constexpr std::chrono::milliseconds kSaverEndsWithin{3000};
 
 // An output that would be replaced: deleted when overwriting, else kept as its one ".bak" copy.
 // Where that cannot be done the failure names the file, and the caller must not write over it.
@@ -579,14 +583,24 @@ class BatchRun {
     }
     if (printerFallback_) {
       ignoring_ = false;
+      pid_t saver = -1;
       try {
-        startProgram(u"VelSaver " + outputPath, window_style::kMinimizedFocus);
+        saver = startProgram(u"VelSaver " + outputPath, window_style::kMinimizedFocus);
       } catch (const Failure& f) {
         // Said bare, "file not found" would seem to be about the drawing or the frame's PDF.
         throw Failure(f.number(), u"转换程序没有生成 " + pdf +
                                       u"，改用 PDF 打印机时无法启动 VelSaver：" + f.description());
       }
-      objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
+      // A helper outliving its frame would answer the next frame's dialog with this frame's
+      // name. One that pressed Save ends by itself right after; a plot that failed, was cancelled
+      // or timed out leaves its helper waiting, so it is ended at once.
+      try {
+        objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
+      } catch (...) {
+        endProgram(saver, std::chrono::milliseconds(0));
+        throw;
+      }
+      endProgram(saver, kSaverEndsWithin);
     }
     // The converter's 0, or a printer that wrote nothing: either way there is no PDF.
     return fileExists(pdf);

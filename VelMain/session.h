@@ -14,9 +14,11 @@ struct Session {
   std::string caption;
 };
 
-// Registers the host's automation class, sets terminal message boxes and, when stdin is a
-// terminal, terminal prompts (a script file given by VELORA_INPUT wins). Then attaches through
-// the kernel. Returns false, with the kernel's message already shown, when no host can be had.
+// Registers the host's automation class and the PDF classes (without the plot-file-to-PDF
+// converter when VELORA_NO_PDF_CONVERTER is set and not empty), sets terminal message boxes and,
+// when stdin is a terminal, terminal prompts (a script file given by VELORA_INPUT wins). Then
+// attaches through the kernel. Returns false, with the kernel's message already shown, when no host
+// can be had.
 bool openSession(Session& session);
 
 }  // namespace vel::app

@@ -1,13 +1,17 @@
 #include "vel/platform/process_start.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vel/platform/library_location.h"
@@ -55,7 +59,39 @@ void reapEnded() {
   });
 }
 
+// Reaps `pid` when it has ended; true then, or when it is not (or no longer) one of ours.
+bool reapedWithin(pid_t pid, std::chrono::milliseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    {
+      std::lock_guard lock(startedMutex);
+      auto it = std::find(started.begin(), started.end(), pid);
+      if (it == started.end()) return true;
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) != 0) {
+        started.erase(it);
+        return true;
+      }
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace
+
+bool endProgram(pid_t pid, std::chrono::milliseconds grace) {
+  using namespace std::chrono_literals;
+  if (pid <= 0) return true;
+  if (reapedWithin(pid, grace)) return true;
+  // Still ours and unreaped, so the pid cannot have been handed to another process.
+  ::kill(pid, SIGTERM);
+  if (!reapedWithin(pid, 5s)) {
+    ::kill(pid, SIGKILL);
+    reapedWithin(pid, 5s);
+  }
+  return false;
+}
 
 pid_t startProgram(const Text& commandLine, int windowStyle) {
   std::string line = toUtf8(commandLine);

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "scratch_folder.h"
@@ -31,6 +34,27 @@ TEST(StartProgram, MissingProgramOrEmptyLineFails) {
     EXPECT_EQ(f.number(), err::kFileNotFound);
   }
   EXPECT_THROW(startProgram(u"", window_style::kHide), Failure);
+}
+
+bool running(pid_t pid) {
+  return ::kill(pid, 0) == 0;
+}
+
+// A program that waits is ended after the grace and reaped; one that ends by itself within it is
+// only reaped; a pid that is not ours is left alone.
+TEST(EndProgram, EndsWhatIsStillRunningAndReapsWhatEnded) {
+  using namespace std::chrono_literals;
+  pid_t sleeper = startProgram(u"sleep 30", window_style::kHide);
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(endProgram(sleeper, 100ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  EXPECT_FALSE(running(sleeper));  // reaped: no zombie answers the signal either
+
+  pid_t quick = startProgram(u"true", window_style::kHide);
+  EXPECT_TRUE(endProgram(quick, 5s));
+  EXPECT_FALSE(running(quick));
+
+  EXPECT_TRUE(endProgram(::getpid(), 0ms));  // not started here: never signalled
 }
 
 }  // namespace

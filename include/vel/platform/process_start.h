@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 #include "vel/automation.h"
 
 namespace vel {
@@ -21,5 +23,11 @@ inline constexpr int kMinimizedFocus = 2;
 // Returns the process id. Failure 53 "文件未找到" when the program cannot be found, 5 for an empty
 // command line, 75 when it cannot be started.
 VEL_API pid_t startProgram(const Text& commandLine, int windowStyle);
+
+// Makes sure a program startProgram started is gone: it is given up to `grace` to end by itself,
+// then sent SIGTERM and reaped (SIGKILL when it has not ended a few seconds after that). False
+// when it had to be ended. A pid this process did not start, or one already reaped, is left
+// alone (true).
+VEL_API bool endProgram(pid_t pid, std::chrono::milliseconds grace);
 
 }  // namespace vel
