@@ -1,7 +1,6 @@
 // The real VelSaver program on an Xvfb of the test's own: the engine's start answering a save
 // dialog that the test makes with real X windows, and the window front as a user meets it. The
 // window is saved as PNGs under the build folder (screenshots/) for looking at.
-#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "../platform/x_screenshot.h"
 #include "../platform/xvfb_server.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
@@ -228,24 +228,7 @@ class VelSaverOnDisplay : public ::testing::Test {
   // The whole screen as a PNG.
   void screenshot(const std::string& name) {
     std::this_thread::sleep_for(300ms);
-    Window root = DefaultRootWindow(display);
-    XWindowAttributes a;
-    XGetWindowAttributes(display, root, &a);
-    XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
-    auto* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x)
-        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    fs::create_directories(VEL_BINARY_DIR "/screenshots");
-    cairo_surface_write_to_png(s,
-                               (fs::path(VEL_BINARY_DIR "/screenshots") / (name + ".png")).c_str());
-    cairo_surface_destroy(s);
-    XDestroyImage(image);
+    ASSERT_TRUE(testing::saveScreenshot(display, DefaultRootWindow(display), name));
   }
 };
 

@@ -1,6 +1,5 @@
 #include "dialog_answerer.h"
 
-#include <cairo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "vel/platform/text.h"
 #include "vel/platform/x11/x11_desktop.h"
+#include "x_screenshot.h"
 
 // After everything else, whose names Xlib's macros (None, Bool) would clobber.
 #include <X11/Xlib.h>
@@ -26,24 +26,7 @@ using namespace std::chrono_literals;
 void screenshot(const std::string& displayName, const std::string& name) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return;
-  Window root = DefaultRootWindow(display);
-  XWindowAttributes a;
-  XGetWindowAttributes(display, root, &a);
-  if (XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
-    auto* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < a.height; ++y)
-      for (int x = 0; x < a.width; ++x)
-        reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-    cairo_surface_mark_dirty(s);
-    std::filesystem::path folder = VEL_BINARY_DIR "/screenshots";
-    std::filesystem::create_directories(folder);
-    cairo_surface_write_to_png(s, (folder / (name + ".png")).c_str());
-    cairo_surface_destroy(s);
-    XDestroyImage(image);
-  }
+  saveScreenshot(display, DefaultRootWindow(display), name);
   XCloseDisplay(display);
 }
 
