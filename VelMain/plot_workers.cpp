@@ -20,6 +20,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "VelMain/descriptor_io.h"
 #include "VelMain/interrupt_request.h"
 #include "VelMain/terminal_picture.h"
 #include "VelMain/worker_records.h"
@@ -46,17 +47,6 @@ struct Worker {
   double current = 0;              // how far the drawing it is plotting has got
   WorkerRecordReader reader;
 };
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 std::string describeEnd(int status) {
   if (WIFSIGNALED(status)) return fmt::format("was killed by signal {}", WTERMSIG(status));
