@@ -5,7 +5,10 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "host/plot/cairo_backend.h"
 #include "host/plot/png_file.h"
@@ -23,11 +26,29 @@ constexpr double kMaxPixels = 30000;  // per side of a raster plot
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
+Failure writeFailure(const fs::path& path, cairo_status_t status) {
+  return Failure(err::kPathFileAccess, fromUtf8("无法写入打印文件 " + path.string() + "：" +
+                                                cairo_status_to_string(status)));
+}
+
 void checkSurface(cairo_surface_t* surface, const fs::path& path) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
-    throw Failure(err::kPathFileAccess,
-                  fromUtf8("无法写入打印文件 " + path.string() + "：" +
-                           cairo_status_to_string(cairo_surface_status(surface))));
+    throw writeFailure(path, cairo_surface_status(surface));
+}
+
+// cairo hands a PostScript page over in thousands of small pieces. Gathered in memory, they are
+// finished there (font names, page size) and reach the disk in one write, not in many small
+// writes followed by a read and a rewrite of the whole file.
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// A plot file cut short (a full disk) must not pass for a plot.
+void writePostScriptPlot(std::ofstream& file, const fs::path& path, const std::string& text) {
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) throw writeFailure(path, CAIRO_STATUS_WRITE_ERROR);
 }
 
 // A context that failed paints nothing from its failure on: that sheet is not what was asked for,
@@ -44,8 +65,16 @@ void writeVectorPlot(const fs::path& path, VectorFormat format, double widthMm, 
                      int copies, const PageDrawing& draw) {
   bool postscript = format == VectorFormat::PostScript;
   double w = widthMm * kPointsPerMm, h = heightMm * kPointsPerMm;
-  SurfacePtr surface(postscript ? cairo_ps_surface_create(path.c_str(), w, h)
-                                : cairo_pdf_surface_create(path.c_str(), w, h),
+  std::string postscriptText;
+  std::ofstream postscriptFile;
+  if (postscript) {
+    // Opened before drawing, so that a plot file that cannot be written fails at once.
+    postscriptFile.open(path, std::ios::binary | std::ios::trunc);
+    if (!postscriptFile) throw writeFailure(path, CAIRO_STATUS_WRITE_ERROR);
+  }
+  SurfacePtr surface(postscript
+                         ? cairo_ps_surface_create_for_stream(appendTo, &postscriptText, w, h)
+                         : cairo_pdf_surface_create(path.c_str(), w, h),
                      cairo_surface_destroy);
   checkSurface(surface.get(), path);
   if (!postscript)
@@ -64,7 +93,9 @@ void writeVectorPlot(const fs::path& path, VectorFormat format, double widthMm, 
   cairo_surface_finish(surface.get());
   checkSurface(surface.get(), path);
   surface.reset();
-  if (postscript) finishPostScriptPlot(path, w, h);
+  if (postscript)
+    writePostScriptPlot(postscriptFile, path,
+                        finishPostScriptPlot(std::move(postscriptText), w, h));
 }
 
 void writeRasterPlot(const fs::path& path, double widthMm, double heightMm, double dpi,

@@ -1,8 +1,7 @@
 #include "host/plot/postscript_fonts.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 namespace vel::host {
 
@@ -63,18 +62,9 @@ std::string exactPostScriptPageSize(std::string ps, double widthPt, double heigh
   return out;
 }
 
-void finishPostScriptPlot(const std::filesystem::path& file, double widthPt, double heightPt) {
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-  }
-  std::string finished =
-      exactPostScriptPageSize(uniquePostScriptFontNames(std::move(text)), widthPt, heightPt);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(finished.data(), static_cast<std::streamsize>(finished.size()));
+std::string finishPostScriptPlot(std::string postscript, double widthPt, double heightPt) {
+  return exactPostScriptPageSize(uniquePostScriptFontNames(std::move(postscript)), widthPt,
+                                 heightPt);
 }
 
 }  // namespace vel::host

@@ -4,7 +4,6 @@
 // every subset its own name keeps all glyphs vector and searchable.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "vel/automation.h"
@@ -21,7 +20,7 @@ std::string uniquePostScriptFontNames(std::string postscript);
 // take for a landscape sheet. The text with every such request made the exact size.
 std::string exactPostScriptPageSize(std::string postscript, double widthPt, double heightPt);
 
-// Both of the above, applied to a plot file in place.
-void finishPostScriptPlot(const std::filesystem::path& file, double widthPt, double heightPt);
+// Both of the above: the plot file's text as cairo wrote it, made ready for a distiller.
+std::string finishPostScriptPlot(std::string postscript, double widthPt, double heightPt);
 
 }  // namespace vel::host
