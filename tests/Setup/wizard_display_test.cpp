@@ -2,16 +2,12 @@
 // an Xvfb of the test's own, clicked through its pages with button events at the controls'
 // places. Each page is saved as a PNG under the build folder (screenshots/) for looking at.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <thread>
 
+#include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 #include "../platform/xvfb_server.h"
 
@@ -23,8 +19,6 @@
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/text.h"
 #include "vel/platform/x11/x11_desktop.h"
-
-extern char** environ;
 
 namespace vel {
 namespace {
@@ -46,14 +40,7 @@ const ClientPoint kNext = centre(4560, 4800, 1215, 495);
 const ClientPoint kCancel = centre(6000, 4800, 1215, 495);
 const ClientPoint kAccept{px(-120 + 960 + 120), px(840 + 3360 + 127)};  // Option1's circle
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vel::testing::waitFor;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -71,7 +58,7 @@ class WizardOnDisplay : public ::testing::Test {
   ScratchFolder scratch{"setup-wizard"};
   Display* display = nullptr;
   std::shared_ptr<DesktopWindows> desktop;
-  pid_t setup = -1;
+  testing::StartedProgram setup;
 
   void SetUp() override {
     if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
@@ -95,28 +82,18 @@ class WizardOnDisplay : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (setup > 0) {
-      kill(setup, SIGTERM);
-      waitpid(setup, nullptr, 0);
-    }
+    setup.end();
     desktop.reset();
     if (display) XCloseDisplay(display);
   }
 
   void start(int paceMs) {
-    std::vector<std::string> env{"DISPLAY=" + xvfb.displayName(),
-                                 "ProgramFiles=" + (scratch / "programs").string(),
-                                 "XDG_DESKTOP_DIR=" + (scratch / "desktop").string(),
-                                 "VELORA_REGISTRY=" + (scratch / "no-registry").string(),
-                                 "HOME=" + scratch.path().string(),
-                                 "LANG=C.UTF-8"};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = (scratch / "Setup").string(), pace = std::to_string(paceMs);
-    std::vector<char*> argv{program.data(), const_cast<char*>("--test-pace-ms"), pace.data(),
-                            nullptr};
-    ASSERT_EQ(posix_spawn(&setup, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_TRUE(setup.start(
+        {{(scratch / "Setup").string(), "--test-pace-ms", std::to_string(paceMs)},
+         {"DISPLAY=" + xvfb.displayName(), "ProgramFiles=" + (scratch / "programs").string(),
+          "XDG_DESKTOP_DIR=" + (scratch / "desktop").string(),
+          "VELORA_REGISTRY=" + (scratch / "no-registry").string(),
+          "HOME=" + scratch.path().string(), "LANG=C.UTF-8"}}));
   }
 
   WindowHandle windowTitled(const std::u16string& suffix) {
@@ -139,36 +116,15 @@ class WizardOnDisplay : public ::testing::Test {
   void pressEnter(WindowHandle w) {
     XSync(display, False);
     auto previous = XSetErrorHandler(ignoreXError);
-    sendEnter(w);
+    testing::sendKey(display, w, XK_Return);
     XSync(display, False);
     XSetErrorHandler(previous);
-  }
-
-  void sendEnter(WindowHandle w) {
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = display;
-      e.xkey.window = w;
-      e.xkey.root = DefaultRootWindow(display);
-      e.xkey.keycode = XKeysymToKeycode(display, XK_Return);
-      e.xkey.same_screen = True;
-      XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-      XFlush(display);
-    }
   }
 
   // The whole screen as a PNG.
   void screenshot(const std::string& name) {
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(testing::saveScreenshot(display, DefaultRootWindow(display), name));
-  }
-
-  int exitStatus() {
-    int status = -1;
-    if (!waitFor([&] { return waitpid(setup, &status, WNOHANG) == setup; }, 30s)) return -1;
-    setup = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   fs::path product() { return scratch / "programs/Velora"; }
@@ -202,7 +158,7 @@ TEST_F(WizardOnDisplay, ClicksThroughFivePagesToAnInstallation) {
   EXPECT_EQ(readFile(product() / "file5.txt"), std::string(500, 'f'));
   EXPECT_EQ(readFile(product() / "host/libvelhost.so"), "the carried CAD host");
   click(w, kCancel);  // "完成(&F)" now
-  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(setup.exitStatus(30s), 0);
 }
 
 TEST_F(WizardOnDisplay, CancelMidCopyRollsBack) {
@@ -224,7 +180,7 @@ TEST_F(WizardOnDisplay, CancelMidCopyRollsBack) {
     return copiedFiles() < 2;
   }));
   screenshot("setup-cancel-rollback");
-  EXPECT_EQ(exitStatus(), 1);
+  EXPECT_EQ(setup.exitStatus(30s), 1);
   EXPECT_EQ(copiedFiles(), 0);
   EXPECT_FALSE(fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"));
 }
@@ -247,7 +203,7 @@ TEST_F(WizardOnDisplay, InstallsTheShippedPackageThatThenPlots) {
       waitFor([&] { return fs::exists(scratch / "desktop/CAD 批量打印 V0.1.0.desktop"); }, 60s));
   screenshot("setup-shipped-finish");
   click(w, kCancel);
-  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(setup.exitStatus(30s), 0);
   fs::path out = scratch / "plots";
   EXPECT_EQ(
       std::system(("cd / && '" + (product() / "Velora").string() + "' plot --pdf-mode 1 --out '" +

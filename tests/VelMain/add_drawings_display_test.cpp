@@ -2,18 +2,12 @@
 // chooser; the test types a name relative to the folder it shows and presses Enter, then closes
 // the dialog shown again with Esc, and reads the list velora prints. Screenshots of the dialog go
 // under the build folder (screenshots/).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "../platform/xvfb_server.h"
 #include "scratch_folder.h"
@@ -23,6 +17,7 @@
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/keysym.h>
 
+#include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 
 namespace vel {
@@ -31,14 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using testing::waitFor;
 
 class AddDrawingsOnDisplay : public ::testing::Test {
  protected:
@@ -46,7 +34,7 @@ class AddDrawingsOnDisplay : public ::testing::Test {
   testing::ScratchFolder scratch{"velora-add-drawings"};
   Display* display = nullptr;
   std::shared_ptr<DesktopWindows> desktop;
-  pid_t velora = -1;
+  testing::StartedProgram velora;
 
   void SetUp() override {
     if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
@@ -57,31 +45,19 @@ class AddDrawingsOnDisplay : public ::testing::Test {
     for (const char* name : {"a.dxf", "b.dxf", "notes.txt"}) std::ofstream(scratch / name) << "x";
   }
   void TearDown() override {
-    if (velora > 0) {
-      kill(velora, SIGTERM);
-      waitpid(velora, nullptr, 0);
-    }
+    velora.end();
     desktop.reset();
     if (display) XCloseDisplay(display);
   }
 
   void start() {
-    std::vector<std::string> env{"DISPLAY=" + xvfb.displayName(), "LANG=C.UTF-8",
-                                 "HOME=" + scratch.path().string()};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = VEL_BINARY_DIR "/bin/velora", folder = scratch.path().string();
-    std::vector<char*> argv{program.data(), const_cast<char*>("add-drawings"),
-                            const_cast<char*>("--folder"), folder.data(), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    std::string out = (scratch / "list.txt").string();
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT, 0644);
     // velora runs in another folder than the one its dialog shows.
-    posix_spawn_file_actions_addchdir_np(&files, "/");
-    ASSERT_EQ(posix_spawn(&velora, program.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&files);
+    ASSERT_TRUE(velora.start(
+        {{VEL_BINARY_DIR "/bin/velora", "add-drawings", "--folder", scratch.path().string()},
+         {"DISPLAY=" + xvfb.displayName(), "LANG=C.UTF-8", "HOME=" + scratch.path().string()},
+         scratch / "list.txt",
+         {},
+         "/"}));
   }
 
   WindowHandle dialog() {
@@ -91,25 +67,8 @@ class AddDrawingsOnDisplay : public ::testing::Test {
   }
 
   void key(WindowHandle w, KeySym sym) {
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = display;
-      e.xkey.window = w;
-      e.xkey.root = DefaultRootWindow(display);
-      e.xkey.keycode = XKeysymToKeycode(display, sym);
-      e.xkey.same_screen = True;
-      XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    }
-    XFlush(display);
+    testing::sendKey(display, w, sym);
     std::this_thread::sleep_for(30ms);
-  }
-
-  int exitStatus() {
-    int status = -1;
-    if (!waitFor([&] { return waitpid(velora, &status, WNOHANG) == velora; })) return -1;
-    velora = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 };
 
@@ -128,7 +87,7 @@ TEST_F(AddDrawingsOnDisplay, ANameTypedInTheChooserIsListedAndEscEndsTheChoosing
   ASSERT_TRUE(waitFor([&] { return (again = dialog()) != 0; }));
   std::this_thread::sleep_for(300ms);
   key(again, XK_Escape);
-  EXPECT_EQ(exitStatus(), 0);
+  EXPECT_EQ(velora.exitStatus(), 0);
   std::ifstream in(scratch / "list.txt");
   std::string list((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(list, (scratch / "b.dxf").string() + "\n");

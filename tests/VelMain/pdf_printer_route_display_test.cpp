@@ -4,10 +4,6 @@
 // (numbering into a folder). A screenshot of an unanswered dialog is saved under the build
 // folder (screenshots/) for looking at.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +24,7 @@
 #include "scratch_folder.h"
 
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 
 extern char** environ;
@@ -194,25 +191,12 @@ TEST_F(PdfPrinterRoute, AFrameThatFailsBeforeItsDialogLeavesNoVelSaverBehind) {
 TEST_F(PdfPrinterRoute, AVelSaverStartedOnAFolderNumbersEveryFramesPdf) {
   fs::path numbered = *root / "numbered";
   fs::create_directories(numbered);
-  std::string display = "DISPLAY=" + xvfb->displayName();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
-  env.push_back(display);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = VELSAVER_PROGRAM, folder = numbered.string();
-  char* argv[] = {program.data(), folder.data(), nullptr};
-  pid_t saver = -1;
-  ASSERT_EQ(posix_spawn(&saver, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  struct EndsWithTheTest {
-    pid_t pid;
-    ~EndsWithTheTest() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } ends{saver};
+  env.push_back("DISPLAY=" + xvfb->displayName());
+  testing::StartedProgram saver;
+  ASSERT_TRUE(saver.start({{VELSAVER_PROGRAM, numbered.string()}, std::move(env)}));
 
   VeloraRun run = velora("plot --pdf-printer 'no such printer' --out direct " + quoted(kDrawing));
   EXPECT_EQ(run.status, 0) << run.err;

@@ -1,18 +1,13 @@
 // The real VelSaver program on an Xvfb of the test's own: the engine's start answering a save
 // dialog that the test makes with real X windows, and the window front as a user meets it. The
 // window is saved as PNGs under the build folder (screenshots/) for looking at.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <thread>
 
+#include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 #include "../platform/xvfb_server.h"
 
@@ -24,8 +19,6 @@
 #include "vel/platform/desktop_windows.h"
 #include "vel/platform/text.h"
 #include "vel/platform/x11/x11_desktop.h"
-
-extern char** environ;
 
 namespace vel {
 namespace {
@@ -46,52 +39,20 @@ const ClientPoint kFolderBox{px(120 + 1320 + 4575 / 2), px(120 + 360 + 270 / 2)}
 const ClientPoint kStartStop{px(4320 + 855 / 2), px(1080 + 495 / 2)};
 const ClientPoint kExit{px(5400 + 855 / 2), px(1080 + 495 / 2)};
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return done();
-}
+using vel::testing::waitFor;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// A program the test started, ended when the test ends.
-struct Started {
-  pid_t pid = -1;
-  ~Started() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  // The exit status once it ends by itself within the limit; -1 otherwise.
-  int exitStatus(std::chrono::milliseconds limit = 20s) {
-    int status = 0;
-    if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) return -1;
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using Started = vel::testing::StartedProgram;
 
 void start(Started& started, std::vector<std::string> args, std::vector<std::string> env,
            const fs::path& errors) {
   args.insert(args.begin(), VEL_BINARY_DIR "/bin/VelSaver");
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   env.push_back("LANG=C.UTF-8");
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_EQ(posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_TRUE(started.start({std::move(args), std::move(env), {}, errors}));
 }
 
 TEST(VelSaverWithoutDisplay, SaysSoAndEndsAndRefusesAnEmptyArgument) {
@@ -186,18 +147,7 @@ class VelSaverOnDisplay : public ::testing::Test {
   }
 
   void key(WindowHandle w, KeySym symbol, unsigned state) {
-    for (int type : {KeyPress, KeyRelease}) {
-      XEvent e{};
-      e.xkey.type = type;
-      e.xkey.display = display;
-      e.xkey.window = w;
-      e.xkey.root = DefaultRootWindow(display);
-      e.xkey.keycode = XKeysymToKeycode(display, symbol);
-      e.xkey.state = state;
-      e.xkey.same_screen = True;
-      XSendEvent(display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    }
-    XSync(display, False);
+    vel::testing::sendKey(display, w, symbol, state);
   }
 
   // Types ASCII text into the focused control.
