@@ -11,6 +11,11 @@ ModelIndex buildModelIndex(const Drawing& drawing, std::uint64_t revision) {
   fresh.revision = revision;
   std::vector<SpatialIndex::Entry> entries;
   if (BlockPtr ms = modelSpace(drawing)) {
+    // Sized once: a million entities' boxes grown by doubling would copy them over and over and,
+    // at each step, hold the old and the new array at once.
+    fresh.entities.reserve(ms->entities.size());
+    fresh.boxes.reserve(ms->entities.size());
+    entries.reserve(ms->entities.size());
     for (const auto& e : ms->entities) {
       auto box = entityBounds(drawing, *e, fontTextMeasurer());
       if (box) {

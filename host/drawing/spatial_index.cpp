@@ -42,6 +42,7 @@ SpatialIndex::SpatialIndex(std::vector<Entry> entries) : entries_(std::move(entr
   };
   for (std::size_t level = 0;; ++level) {
     std::vector<Node> nodes;
+    nodes.reserve((below + kFanout - 1) / kFanout);
     for (std::size_t i = 0; i < below; i += kFanout) {
       Node n;
       n.first = static_cast<std::uint32_t>(i);
