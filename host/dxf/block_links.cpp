@@ -141,7 +141,7 @@ void refuseLoops(const Drawing& d, const InsertTags& inserts, const TagStream& f
         for (auto p = from; p != stack.end(); ++p) chain += p->block->name + " → ";
         chain += ins->name;
         auto at = inserts.find(e);
-        failAt(file.fileName(), at != inserts.end() ? file.line(at->second) : 0,
+        failAt(file.fileName(), at != inserts.end() ? file.lineAt(at->second) : 0,
                u"块互相包含, 形成循环 (" + fromUtf8(chain) + u")");
       }
       if (s == State::New) {

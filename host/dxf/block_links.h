@@ -12,9 +12,11 @@
 
 namespace vel::dxf {
 
-// Where each INSERT started in the file (its 0 tag), so a loop can be reported at its line.
+// Where each INSERT's 0 tag stands in the file's bytes (its value's first byte), so that a loop
+// can be reported at its line without keeping the file's tags.
 using InsertTags = std::unordered_map<const host::Entity*, std::uint32_t>;
 
+// `file` gives the failure its file name and, from the bytes, the line.
 void linkBlocks(host::Drawing& d, const InsertTags& inserts, const TagStream& file);
 
 }  // namespace vel::dxf

@@ -1,10 +1,9 @@
 #include "host/dxf/dxf_reader.h"
 
-#include <functional>
-
 #include "host/dxf/block_links.h"
 #include "host/dxf/dxf_failure.h"
 #include "host/dxf/entity_reader.h"
+#include "host/dxf/record_reader.h"
 #include "host/dxf/record_view.h"
 #include "host/dxf/sections.h"
 #include "host/dxf/undrawn_tally.h"
@@ -16,6 +15,44 @@ namespace vel::dxf {
 namespace {
 
 using namespace vel::host;
+
+// An entity's record, or one of its followers (VERTEX, ATTRIB, SEQEND), read while the entity's
+// own record is still in view.
+enum class Slot { Head, Follower };
+
+// Records [k, end) of a run the stream kept.
+struct KeptRecords {
+  const DxfFile& file;
+  const std::vector<Record>& records;
+  size_t k;
+  size_t end;
+
+  bool more() const { return k < end; }
+  std::string_view nextType() const { return records[k].type; }
+  RecordView take(Slot) { return RecordView(file, records[k++]); }
+};
+
+// The records of a body the stream did not keep, one at a time, each slot's tags in a buffer of
+// its own that the next record of that slot reuses.
+class UnkeptRecords {
+ public:
+  UnkeptRecords(const DxfFile& file, ByteRange body) : file_(file), reader_(file.stream(), body) {}
+
+  bool more() const { return reader_.more(); }
+  std::string_view nextType() const { return reader_.nextType(); }
+  RecordView take(Slot slot) {
+    std::vector<RawTag>& tags = slot == Slot::Head ? head_ : follower_;
+    std::string_view type = reader_.nextType();
+    reader_.read(tags);
+    return RecordView(file_, tags.data(),
+                      Record{type, Range{0, static_cast<std::uint32_t>(tags.size())}});
+  }
+
+ private:
+  const DxfFile& file_;
+  RecordReader reader_;
+  std::vector<RawTag> head_, follower_;
+};
 
 class Loader {
  public:
@@ -224,26 +261,26 @@ class Loader {
   }
 
   // Entities of a record run (a block's body or the ENTITIES section), with their followers.
-  void readEntities(const std::vector<Record>& recs, size_t& k, size_t end,
-                    const std::function<void(EntityPtr, const RecordView&)>& add) {
-    while (k < end) {
-      RecordView r(f_, recs[k++]);
+  // `add` gets each entity with the view of its own record, still valid then.
+  template <class Records, class Add>
+  void readEntities(Records& recs, const Add& add) {
+    while (recs.more()) {
+      RecordView r = recs.take(Slot::Head);
       EntityPtr e = readEntity(r);
       maxHandle_ = std::max(maxHandle_, e->handle);
       if (auto* pl = std::get_if<Polyline>(&e->data)) {
-        while (k < end && recs[k].type == "VERTEX") {
-          pl->vertices.push_back(readVertex(RecordView(f_, recs[k++])));
+        while (recs.more() && recs.nextType() == "VERTEX") {
+          pl->vertices.push_back(readVertex(recs.take(Slot::Follower)));
           maxHandle_ = std::max(maxHandle_, pl->vertices.back().handle);
         }
-        if (k < end && recs[k].type == "SEQEND") keep(RecordView(f_, recs[k++]), pl->seqEnd);
+        if (recs.more() && recs.nextType() == "SEQEND") keep(recs.take(Slot::Follower), pl->seqEnd);
       } else if (auto* ins = std::get_if<Insert>(&e->data)) {
-        while (k < end && recs[k].type == "ATTRIB") {
-          RecordView a(f_, recs[k++]);
-          ins->attributes.push_back(readEntity(a));
+        while (recs.more() && recs.nextType() == "ATTRIB") {
+          ins->attributes.push_back(readEntity(recs.take(Slot::Follower)));
           maxHandle_ = std::max(maxHandle_, ins->attributes.back()->handle);
         }
-        if (!ins->attributes.empty() && k < end && recs[k].type == "SEQEND")
-          keep(RecordView(f_, recs[k++]), ins->seqEnd);
+        if (!ins->attributes.empty() && recs.more() && recs.nextType() == "SEQEND")
+          keep(recs.take(Slot::Follower), ins->seqEnd);
       }
       add(std::move(e), r);
     }
@@ -262,8 +299,9 @@ class Loader {
       while (end < recs.size() && recs[end].type != "ENDBLK") ++end;
       if (end == recs.size())
         failAt(f_.stream().fileName(), head.line(), u"块 " + fromUtf8(b->name) + u" 缺少 ENDBLK");
-      readEntities(recs, k, end, [&](EntityPtr e, const RecordView& r) {
-        if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.firstTag();
+      KeptRecords body{f_, recs, k, end};
+      readEntities(body, [&](EntityPtr e, const RecordView& r) {
+        if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.offset();
         b->entities.push_back(std::move(e));
       });
       keep(RecordView(f_, recs[end]), b->endBlock);
@@ -314,10 +352,20 @@ class Loader {
   }
 
   void entities(const Section& sec) {
-    auto recs = splitRecords(f_.stream(), sec.body);
+    if (sec.unkeptBody) {
+      UnkeptRecords recs(f_, *sec.unkeptBody);
+      entities(recs);
+    } else {
+      auto recs = splitRecords(f_.stream(), sec.body);
+      KeptRecords kept{f_, recs, 0, recs.size()};
+      entities(kept);
+    }
+  }
+
+  template <class Records>
+  void entities(Records& recs) {
     BlockPtr model, paper;
-    size_t k = 0;
-    readEntities(recs, k, recs.size(), [&](EntityPtr e, const RecordView& r) {
+    readEntities(recs, [&](EntityPtr e, const RecordView& r) {
       bool inPaper = false;
       for (auto i = r.begin(); i < r.interpretedEnd(); ++i)
         if (r.code(i) == 67) inPaper = r.integer(i) == 1;
@@ -325,7 +373,7 @@ class Loader {
       if (!target)
         target =
             inPaper ? layoutBlock("*Paper_Space", "Layout1") : layoutBlock("*Model_Space", "Model");
-      if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.firstTag();
+      if (std::holds_alternative<Insert>(e->data)) insertTags_[e.get()] = r.offset();
       target->entities.push_back(std::move(e));
     });
   }
@@ -423,7 +471,7 @@ class Loader {
 }  // namespace
 
 Drawing readDxf(std::string bytes, const std::string& fileName) {
-  DxfFile file(TagStream(std::move(bytes), fileName));
+  DxfFile file = DxfFile::forReading(std::move(bytes), fileName);
   return Loader(file).load();
 }
 

@@ -30,10 +30,12 @@ std::string preservedValue(const DxfFile& file, std::string_view raw) {
 }
 
 RecordView::RecordView(const DxfFile& file, Record record)
-    : file_(file), record_(record), interpretedEnd_(record.tags.end) {
-  const TagStream& s = file.stream();
+    : RecordView(file, file.stream().tags().data(), record) {}
+
+RecordView::RecordView(const DxfFile& file, const RawTag* tags, Record record)
+    : file_(file), tags_(tags), record_(record), interpretedEnd_(record.tags.end) {
   for (std::uint32_t i = begin(); i < end(); ++i) {
-    if (s[i].code == 1001 || s[i].code == 101) {
+    if (code(i) == 1001 || code(i) == 101) {
       interpretedEnd_ = i;
       break;
     }
@@ -41,21 +43,21 @@ RecordView::RecordView(const DxfFile& file, Record record)
 }
 
 double RecordView::real(std::uint32_t i) const {
-  return realAt(file_.stream(), i);
+  return realOf(file_.stream(), tag(i));
 }
 std::int64_t RecordView::integer(std::uint32_t i) const {
-  return integerAt(file_.stream(), i);
+  return integerOf(file_.stream(), tag(i));
 }
 std::string RecordView::text(std::uint32_t i) const {
-  return toUtf8(file_.text(i));
+  return toUtf8(decodeText(raw(i), file_.codec()));
 }
 
 std::size_t RecordView::count(std::uint32_t i) const {
   std::int64_t n = integer(i);
   // Every item takes at least one tag, so more items than the file has tags is damage, not a
   // reason to allocate.
-  if (n < 0 || static_cast<std::uint64_t>(n) > file_.stream().size())
-    failAt(file_.stream().fileName(), file_.stream().line(i) + 1,
+  if (n < 0 || static_cast<std::uint64_t>(n) > file_.stream().tagCount())
+    failAt(file_.stream().fileName(), file_.stream().lineOf(tag(i)) + 1,
            u"数量 " + fromUtf8(std::to_string(n)) + u" (组码 " + fromUtf8(std::to_string(code(i))) +
                u") 超出文件所能容纳的范围");
   return static_cast<std::size_t>(n);
@@ -64,8 +66,8 @@ std::size_t RecordView::count(std::uint32_t i) const {
 host::PreservedTags RecordView::preserved() const {
   const TagStream& s = file_.stream();
   if (begin() >= end()) return {};
-  std::uint32_t from = afterValue(s, s[begin() - 1]);
-  std::uint32_t to = afterValue(s, s[end() - 1]);
+  std::uint32_t from = afterValue(s, tag(begin() - 1));
+  std::uint32_t to = afterValue(s, tag(end() - 1));
   if (file_.codec().codePage == 65001 || ascii(std::string_view(s.bytes()).substr(from, to - from)))
     return host::PreservedTags::inFile(s.sharedBytes(), from, to - from);
   host::Tags out;

@@ -16,11 +16,30 @@ Text latin(std::string_view s) {
 
 }  // namespace
 
-DxfFile::DxfFile(TagStream stream) : stream_(std::move(stream)) {
+namespace {
+SectionScan whole(TagStream stream) {
+  SectionScan scan{std::move(stream), std::nullopt, {}};
+  for (const RawTag& t : scan.stream.tags())
+    if (!numberParses(t.code, scan.stream.value(t))) {
+      scan.badNumber = t;
+      break;
+    }
+  return scan;
+}
+}  // namespace
+
+DxfFile::DxfFile(TagStream stream) : DxfFile(whole(std::move(stream))) {}
+
+DxfFile DxfFile::forReading(std::string bytes, std::string fileName) {
+  return DxfFile(scanSections(std::move(bytes), std::move(fileName), "ENTITIES"));
+}
+
+DxfFile::DxfFile(SectionScan scan) : stream_(std::move(scan.stream)) {
   const TagStream& s = stream_;
   const auto n = static_cast<std::uint32_t>(s.size());
   if (n == 0) failAt(s.fileName(), 0, u"文件为空, 不是 DXF 图形");
-  checkNumbers(s);
+  if (scan.badNumber) refuseNumber(s, *scan.badNumber);
+  auto unkept = scan.unkept.begin();
   std::uint32_t i = 0;
   while (i < n) {
     const RawTag& t = s[i];
@@ -43,6 +62,8 @@ DxfFile::DxfFile(TagStream stream) : stream_(std::move(stream)) {
              u"段 " + latin(sec.name) + u" 没有结束 (缺少 ENDSEC), 文件可能被截断");
     sec.body.end = j;
     sec.tags.end = j + 1;
+    if (unkept != scan.unkept.end() && unkept->atTag == sec.body.begin)
+      sec.unkeptBody = (unkept++)->bytes;
     sections_.push_back(std::move(sec));
     i = j + 1;
   }

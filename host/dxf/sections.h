@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/dxf/encoding.h"
+#include "host/dxf/section_scan.h"
 #include "host/dxf/tags.h"
 
 namespace vel::dxf {
@@ -22,11 +23,12 @@ struct Range {
 };
 
 // A section from its "0 SECTION" to its "0 ENDSEC", both included; `body` lies between the name
-// tag and ENDSEC.
+// tag and ENDSEC. A body the stream did not keep is empty there and lies in `unkeptBody`.
 struct Section {
   std::string name;
   Range tags;
   Range body;
+  std::optional<ByteRange> unkeptBody;
 };
 
 struct Record {
@@ -37,6 +39,9 @@ struct Record {
 class DxfFile {
  public:
   explicit DxfFile(TagStream stream);
+  // For reading into a drawing: the ENTITIES bodies are left in the bytes (see scanSections),
+  // with the same refusals, in the same order, as when every tag is kept.
+  static DxfFile forReading(std::string bytes, std::string fileName);
 
   const TagStream& stream() const noexcept { return stream_; }
   const std::vector<Section>& sections() const noexcept { return sections_; }
@@ -53,6 +58,8 @@ class DxfFile {
   Text text(std::size_t tag) const { return decodeText(stream_.value(tag), codec_); }
 
  private:
+  explicit DxfFile(SectionScan scan);
+
   TagStream stream_;
   std::vector<Section> sections_;
   Range trailer_;

@@ -11,24 +11,6 @@ namespace {
 
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
-struct Cursor {
-  const char* p;
-  const char* end;
-  std::uint32_t line = 1;
-
-  // One line without its end; advances past the end. False at the end of the data.
-  bool next(std::string_view& lineOut) {
-    if (p >= end) return false;
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = nl ? nl : end;
-    const char* last = stop;
-    if (last > p && last[-1] == '\r') --last;
-    lineOut = std::string_view(p, static_cast<size_t>(last - p));
-    p = nl ? nl + 1 : end;
-    return true;
-  }
-};
-
 bool parseCode(std::string_view s, std::int32_t& code) {
   size_t i = 0, n = s.size();
   while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
@@ -61,7 +43,18 @@ std::u16string quoted(std::string_view s) {
 
 }  // namespace
 
-void tokenize(std::string_view data, std::string_view fileName, std::vector<RawTag>& out) {
+bool TagCursor::line(std::string_view& out) {
+  if (p_ >= end_) return false;
+  const char* nl = static_cast<const char*>(std::memchr(p_, '\n', static_cast<size_t>(end_ - p_)));
+  const char* stop = nl ? nl : end_;
+  const char* last = stop;
+  if (last > p_ && last[-1] == '\r') --last;
+  out = std::string_view(p_, static_cast<size_t>(last - p_));
+  p_ = nl ? nl + 1 : end_;
+  return true;
+}
+
+TagCursor TagCursor::atStart(std::string_view data, std::string_view fileName) {
   if (data.size() >= std::numeric_limits<std::uint32_t>::max())
     failAt(fileName, 0, u"文件超过 4 GB, 无法读取");
   if (data.starts_with(kBinarySentinel))
@@ -69,37 +62,60 @@ void tokenize(std::string_view data, std::string_view fileName, std::vector<RawT
   if (data.starts_with("AC10") || data.starts_with("AC1."))
     failAt(fileName, 0, u"这是 DWG 文件, 请先另存为 DXF");
   const char* begin = data.data();  // offsets count from here, byte order mark included
-  if (data.starts_with("\xEF\xBB\xBF")) data.remove_prefix(3);
+  size_t skip = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  return TagCursor(begin, begin + skip, begin + data.size(), fileName);
+}
 
-  Cursor cur{data.data(), data.data() + data.size()};
+TagCursor::TagCursor(std::string_view data, std::uint32_t from, std::uint32_t to,
+                     std::string_view fileName)
+    : TagCursor(data.data(), data.data() + from, data.data() + to, fileName) {}
+
+bool TagCursor::next(RawTag& t) {
+  if (done_) return false;
   std::string_view codeLine, valueLine;
-  for (;;) {
-    const char* lineStart = cur.p;
-    std::uint32_t line = cur.line;
-    if (!cur.next(codeLine)) break;
-    std::int32_t code = 0;
-    if (!parseCode(codeLine, code)) {
-      // Blank lines after the last tag are harmless; anything else where a code belongs is not.
-      if (onlySpace(lineStart, cur.end)) break;
-      failAt(fileName, line, u"组码无效 " + quoted(codeLine) + u", 应为整数");
-    }
-    ++cur.line;
-    if (!cur.next(valueLine)) failAt(fileName, line, u"文件在组码之后意外结束, 缺少值");
-    ++cur.line;
-    RawTag t;
-    t.code = code;
-    t.offset = static_cast<std::uint32_t>(valueLine.data() - begin);
-    t.length = static_cast<std::uint32_t>(valueLine.size());
-    out.push_back(t);
-    if (code == 0 && valueLine == "EOF") break;
+  const char* lineStart = p_;
+  std::uint32_t codeLineNumber = line_;
+  if (!line(codeLine)) {
+    done_ = true;
+    return false;
   }
+  std::int32_t code = 0;
+  if (!parseCode(codeLine, code)) {
+    // Blank lines after the last tag are harmless; anything else where a code belongs is not.
+    if (onlySpace(lineStart, end_)) {
+      done_ = true;
+      return false;
+    }
+    failAt(fileName_, codeLineNumber, u"组码无效 " + quoted(codeLine) + u", 应为整数");
+  }
+  ++line_;
+  if (!line(valueLine)) failAt(fileName_, codeLineNumber, u"文件在组码之后意外结束, 缺少值");
+  ++line_;
+  t.code = code;
+  t.offset = static_cast<std::uint32_t>(valueLine.data() - begin_);
+  t.length = static_cast<std::uint32_t>(valueLine.size());
+  done_ = code == 0 && valueLine == "EOF";
+  return true;
 }
 
-std::uint32_t TagStream::line(std::size_t i) const {
-  const char* begin = bytes_->data();
-  const char* value = begin + tags_[i].offset;
-  return static_cast<std::uint32_t>(std::count(begin, value, '\n'));  // the value's line less one
+void tokenize(std::string_view data, std::string_view fileName, std::vector<RawTag>& out) {
+  TagCursor cursor = TagCursor::atStart(data, fileName);
+  RawTag t;
+  while (cursor.next(t)) out.push_back(t);
 }
+
+std::uint32_t TagStream::lineAt(std::uint32_t valueOffset) const {
+  const char* begin = bytes_->data();
+  return static_cast<std::uint32_t>(
+      std::count(begin, begin + valueOffset, '\n'));  // the value's line less one
+}
+
+namespace {
+bool crlfEnds(std::string_view data) {
+  size_t nl = data.find('\n');
+  return nl != std::string_view::npos && nl > 0 && data[nl - 1] == '\r';
+}
+}  // namespace
 
 TagStream::TagStream(std::string bytes, std::string fileName)
     : fileName_(std::move(fileName)),
@@ -108,8 +124,16 @@ TagStream::TagStream(std::string bytes, std::string fileName)
   // Two lines a tag: counting them costs far less than regrowing (and copying) a large array.
   tags_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) / 2 + 1);
   tokenize(data, fileName_, tags_);
-  size_t nl = data.find('\n');
-  crlf_ = nl != std::string_view::npos && nl > 0 && data[nl - 1] == '\r';
+  tagCount_ = static_cast<std::uint32_t>(tags_.size());
+  crlf_ = crlfEnds(data);
 }
+
+TagStream::TagStream(std::shared_ptr<const std::string> bytes, std::string fileName,
+                     std::vector<RawTag> kept, std::uint32_t tagCount)
+    : fileName_(std::move(fileName)),
+      bytes_(std::move(bytes)),
+      tags_(std::move(kept)),
+      tagCount_(tagCount),
+      crlf_(crlfEnds(*bytes_)) {}
 
 }  // namespace vel::dxf

@@ -17,10 +17,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-[[noreturn]] void refuse(const TagStream& s, std::size_t i, std::u16string_view what) {
-  const RawTag& t = s[i];
+[[noreturn]] void refuse(const TagStream& s, const RawTag& t, std::u16string_view what) {
   std::string v(s.value(t).substr(0, 40));
-  failAt(s.fileName(), s.line(i) + 1,
+  failAt(s.fileName(), s.lineOf(t) + 1,
          u"组码 " + fromUtf8(std::to_string(t.code)) + u" 的值 “" + fromUtf8(v) + u"” 不是" +
              Text(what));
 }
@@ -79,29 +78,49 @@ std::optional<std::int64_t> parseInteger(std::string_view s) noexcept {
   return v;
 }
 
+namespace {
+std::optional<std::int64_t> wholeNumber(std::string_view s) noexcept {
+  if (auto v = parseInteger(s)) return *v;
+  // Some writers put "1.0" where an integer belongs; accept a whole real, as other readers do.
+  if (auto r = parseReal(s); r && std::trunc(*r) == *r && std::fabs(*r) < 9.2e18)
+    return static_cast<std::int64_t>(*r);
+  return std::nullopt;
+}
+}  // namespace
+
+double realOf(const TagStream& s, const RawTag& t) {
+  if (auto v = parseReal(s.value(t))) return *v;
+  refuse(s, t, u"数值");
+}
+
+std::int64_t integerOf(const TagStream& s, const RawTag& t) {
+  if (auto v = wholeNumber(s.value(t))) return *v;
+  refuse(s, t, u"整数");
+}
+
 double realAt(const TagStream& s, std::size_t i) {
-  if (auto v = parseReal(s.value(i))) return *v;
-  refuse(s, i, u"数值");
+  return realOf(s, s[i]);
 }
 
 std::int64_t integerAt(const TagStream& s, std::size_t i) {
-  if (auto v = parseInteger(s.value(i))) return *v;
-  // Some writers put "1.0" where an integer belongs; accept a whole real, as other readers do.
-  if (auto r = parseReal(s.value(i)); r && std::trunc(*r) == *r && std::fabs(*r) < 9.2e18)
-    return static_cast<std::int64_t>(*r);
-  refuse(s, i, u"整数");
+  return integerOf(s, s[i]);
+}
+
+bool numberParses(std::int32_t code, std::string_view value) noexcept {
+  ValueKind k = kindOf(code);
+  // Integers written as whole reals ("1.0") pass the syntax check, as integerOf accepts them.
+  if (k == ValueKind::Text || looksNumeric(value, true)) return true;
+  return k == ValueKind::Real ? parseReal(value).has_value() : wholeNumber(value).has_value();
+}
+
+void refuseNumber(const TagStream& s, const RawTag& t) {
+  if (kindOf(t.code) == ValueKind::Real) refuse(s, t, u"数值");
+  refuse(s, t, u"整数");
 }
 
 void checkNumbers(const TagStream& s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    ValueKind k = kindOf(s[i].code);
-    if (k == ValueKind::Text || looksNumeric(s.value(i), true)) continue;
-    // Integers written as whole reals ("1.0") pass above, as integerAt accepts them.
-    if (k == ValueKind::Real)
-      realAt(s, i);
-    else
-      integerAt(s, i);
-  }
+  for (const RawTag& t : s.tags())
+    if (!numberParses(t.code, s.value(t))) refuseNumber(s, t);
 }
 
 }  // namespace vel::dxf

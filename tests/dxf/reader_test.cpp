@@ -147,6 +147,54 @@ TEST(Reader, RefusesDamagedEntities) {
         << c.note;
 }
 
+// The entities are cut from the bytes record by record, while the lines are counted from the
+// start of the file only for a failure: a fault far into the section must name its own line.
+TEST(Reader, NamesTheLineOfAFaultLateInTheEntities) {
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "0\nLINE\n8\n0\n10\n1.0\n";  // lines 19 to 6018
+  struct Case {
+    const char* note;
+    std::string entity;
+    const char* message;
+  } cases[] = {
+      {"count", "0\nLWPOLYLINE\n5\n20\n90\n999999999\n", "第 6024 行: 数量 999999999"},
+      {"number", "0\nCIRCLE\n5\n20\n40\nten\n", "第 6024 行: 组码 40 的值 “ten”"},
+      {"reference to its own block", "0\nINSERT\n5\n20\n2\n*Model_Space\n",
+       "第 6019 行: 块互相包含, 形成循环 (*Model_Space → *Model_Space)"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT(refusal([&] { readDxf(withEntities(lines + c.entity + lines), "d.dxf"); }),
+                HasSubstr(c.message))
+        << c.note;
+}
+
+// A reference's attributes are read after it; the reference's own groups (here its paper space)
+// must still be those of its record, not of its followers'.
+TEST(Reader, FollowersLeaveTheGroupsOfTheirEntity) {
+  Drawing d = readDxf(
+      withEntities("0\nINSERT\n5\n30\n67\n1\n66\n1\n2\nF\n"
+                   "0\nATTRIB\n5\n31\n1\nv\n2\nT\n0\nATTRIB\n5\n32\n1\nw\n2\nU\n0\nSEQEND\n5\n33\n"
+                   "0\nPOLYLINE\n5\n40\n66\n1\n70\n1\n0\nVERTEX\n5\n41\n67\n1\n10\n1\n20\n2\n"
+                   "0\nVERTEX\n5\n42\n10\n3\n20\n4\n0\nSEQEND\n5\n43\n67\n1\n0\nLINE\n5\n44\n"),
+      "f.dxf");
+  BlockPtr paper = findBlock(d, "*Paper_Space");
+  ASSERT_TRUE(paper);
+  ASSERT_EQ(paper->entities.size(), 1u);
+  const auto& ins = std::get<Insert>(paper->entities[0]->data);
+  ASSERT_EQ(ins.attributes.size(), 2u);
+  EXPECT_EQ(std::get<Attrib>(ins.attributes[1]->data).text, "w");
+  EXPECT_EQ(ins.seqEnd.handle, 0x33u);
+
+  const auto& model = modelSpace(d)->entities;
+  ASSERT_EQ(model.size(), 2u);
+  const auto& pl = std::get<Polyline>(model[0]->data);
+  ASSERT_EQ(pl.vertices.size(), 2u);
+  EXPECT_EQ(pl.vertices[1].point, (Vec3{3, 4, 0}));
+  EXPECT_EQ(pl.seqEnd.handle, 0x43u);
+  EXPECT_EQ(model[1]->handle, 0x44u);
+  EXPECT_EQ(model[1]->preserved.tags()[0].value, "44");
+}
+
 TEST(Reader, WarnsOfAHandleSeedBelowTheHandlesInUse) {
   // The seed (100) lies below a handle in use (1A0): the drawing loads, new handles start above
   // the highest one, and the repair is reported.

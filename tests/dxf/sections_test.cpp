@@ -58,10 +58,43 @@ TEST(Sections, RefusesBrokenStructure) {
       {"section without name", "0\nSECTION\n8\nX\n0\nENDSEC\n", "第 1 行: 段缺少名称"},
       {"bad number in a section", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1..2\n0\nENDSEC\n",
        "第 8 行: 组码 10 的值 “1..2” 不是数值"},
+      {"no ENDSEC, no last line end", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n1",
+       "第 9 行: 段 ENTITIES 没有结束"},
+      // Several faults: the whole file is cut first, then every number checked, then the
+      // structure followed, whichever section the fault lies in.
+      {"bad code after a bad number", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\nzz\nA\n",
+       "第 11 行: 组码无效"},
+      {"bad number after broken structure",
+       "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nLINE\n0\nSECTION\n2\nENTITIES\n0\nLINE\n"
+       "40\nx\n0\nENDSEC\n",
+       "第 16 行: 组码 40 的值 “x” 不是数值"},
+      {"broken structure after an entities section",
+       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n0\nENDSEC\n2\nX\n0\nEOF\n",
+       "第 11 行: 此处应为 “0 SECTION”, 实为 “X”"},
   };
-  for (const auto& c : cases)
+  // Reading keeps no tags of the entities' bodies; the refusals must not change for that.
+  for (const auto& c : cases) {
     EXPECT_THAT(refusal([&] { DxfFile(TagStream(c.data, "b.dxf")); }), HasSubstr(c.message))
         << c.note;
+    EXPECT_THAT(refusal([&] { DxfFile::forReading(c.data, "b.dxf"); }), HasSubstr(c.message))
+        << c.note << " (for reading)";
+  }
+}
+
+TEST(Sections, ReadingLeavesOnlyEntitiesBodiesInTheBytes) {
+  DxfFile f = DxfFile::forReading(kSmall, "s.dxf");
+  const Section* ents = f.section("ENTITIES");
+  ASSERT_TRUE(ents && ents->unkeptBody);
+  EXPECT_EQ(ents->body.size(), 0u);
+  EXPECT_EQ(std::string_view(kSmall).substr(ents->unkeptBody->begin,
+                                            ents->unkeptBody->end - ents->unkeptBody->begin),
+            "0\nTEXT\n5\n2A\n8\n0\n1\n\xBD\xE1\xB9\xB9\n0\nLINE\n5\n2B\n");
+  EXPECT_EQ(f.stream().tagCount(), DxfFile(TagStream(kSmall, "s.dxf")).stream().size());
+  for (const char* kept : {"HEADER", "ACME_CUSTOM"}) {
+    EXPECT_FALSE(f.section(kept)->unkeptBody) << kept;
+    EXPECT_GT(f.section(kept)->body.size(), 0u) << kept;
+  }
+  EXPECT_EQ(f.codec().codePage, 936);
 }
 
 }  // namespace
