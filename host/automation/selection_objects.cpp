@@ -143,7 +143,7 @@ class SelectionSetObj : public AcadSelectionSet {
     const ModelIndex& m = doc_->modelIndex();
     std::vector<EntityPtr> out;
     for (std::uint32_t id : m.index.query(w)) {
-      if (crossing || w.contains(*m.boxes[id])) out.push_back(m.entities[id]);
+      if (crossing || w.contains(*m.index.box(id))) out.push_back(m.entities[id]);
     }
     return out;
   }

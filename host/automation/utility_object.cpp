@@ -56,8 +56,8 @@ class UtilityObj : public AcadUtility {
         fail(herr::kInvalidInput, u"没有句柄为 " + answer.handle + u" 的对象");
       entity = makeEntityObject(doc_, e);
       for (size_t i = 0; i < m.entities.size(); ++i) {
-        if (m.entities[i] == e && m.boxes[i]) {
-          const Box3& b = *m.boxes[i];
+        if (m.entities[i] == e && m.index.box(i)) {
+          const Box3& b = *m.index.box(i);
           pickedPoint = {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, b.min.z};
         }
       }
@@ -74,7 +74,7 @@ class UtilityObj : public AcadUtility {
     std::optional<std::uint32_t> best;
     double bestDistance = 0, bestArea = 0;
     for (std::uint32_t id : m.index.query(around)) {
-      const Box3& b = *m.boxes[id];
+      const Box3& b = *m.index.box(id);
       double d = distanceToBox(p, b), area = (b.max.x - b.min.x) * (b.max.y - b.min.y);
       if (d > tolerance) continue;
       if (!best || d < bestDistance || (d == bestDistance && area < bestArea)) {

@@ -9,24 +9,20 @@ namespace vel::host {
 ModelIndex buildModelIndex(const Drawing& drawing, std::uint64_t revision) {
   ModelIndex fresh;
   fresh.revision = revision;
-  std::vector<SpatialIndex::Entry> entries;
+  std::vector<std::optional<Box3>> boxes;
   if (BlockPtr ms = modelSpace(drawing)) {
     // Sized once: a million entities' boxes grown by doubling would copy them over and over and,
     // at each step, hold the old and the new array at once.
     fresh.entities.reserve(ms->entities.size());
-    fresh.boxes.reserve(ms->entities.size());
-    entries.reserve(ms->entities.size());
+    boxes.reserve(ms->entities.size());
     for (const auto& e : ms->entities) {
       auto box = entityBounds(drawing, *e, fontTextMeasurer());
-      if (box) {
-        entries.push_back({*box, static_cast<std::uint32_t>(fresh.entities.size())});
-        if (!isConstructionLine(*e)) fresh.extents.merge(*box);
-      }
+      if (box && !isConstructionLine(*e)) fresh.extents.merge(*box);
       fresh.entities.push_back(e);
-      fresh.boxes.push_back(box);
+      boxes.push_back(box);
     }
   }
-  fresh.index = SpatialIndex(std::move(entries));
+  fresh.index = SpatialIndex(std::move(boxes));
   return fresh;
 }
 

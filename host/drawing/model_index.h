@@ -17,8 +17,7 @@ namespace vel::host {
 struct ModelIndex {
   std::uint64_t revision = ~0ull;  // the drawing revision it was built at
   std::vector<EntityPtr> entities;
-  std::vector<std::optional<Box3>> boxes;
-  SpatialIndex index;
+  SpatialIndex index;  // over the entities' boxes, which it holds (index.box(id))
   Box3 extents;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vel::host {
 namespace {
@@ -31,14 +32,15 @@ void sortTileRecursive(std::vector<T>& items, std::size_t fanout, BoxOf boxOf) {
 
 }  // namespace
 
-SpatialIndex::SpatialIndex(std::vector<Entry> entries) : entries_(std::move(entries)) {
-  std::erase_if(entries_, [](const Entry& e) { return !e.box.valid(); });
-  count_ = entries_.size();
-  if (entries_.empty()) return;
-  sortTileRecursive(entries_, kFanout, [](const Entry& e) -> const Box3& { return e.box; });
-  std::size_t below = entries_.size();
+SpatialIndex::SpatialIndex(std::vector<std::optional<Box3>> boxes) : boxes_(std::move(boxes)) {
+  for (std::uint32_t id = 0; id < boxes_.size(); ++id)
+    if (boxes_[id] && boxes_[id]->valid()) ids_.push_back(id);
+  ids_.shrink_to_fit();
+  if (ids_.empty()) return;
+  sortTileRecursive(ids_, kFanout, [&](std::uint32_t id) -> const Box3& { return *boxes_[id]; });
+  std::size_t below = ids_.size();
   auto boxBelow = [&](std::size_t level, std::size_t i) -> const Box3& {
-    return level == 0 ? entries_[i].box : levels_[level - 1][i].box;
+    return level == 0 ? *boxes_[ids_[i]] : levels_[level - 1][i].box;
   };
   for (std::size_t level = 0;; ++level) {
     std::vector<Node> nodes;
@@ -61,7 +63,7 @@ void SpatialIndex::queryNode(std::size_t level, const Node& n, const Box3& w,
   if (!n.box.intersects(w)) return;
   for (std::uint32_t k = n.first; k < n.first + n.count; ++k) {
     if (level == 0) {
-      if (entries_[k].box.intersects(w)) out.push_back(entries_[k].id);
+      if (boxes_[ids_[k]]->intersects(w)) out.push_back(ids_[k]);
     } else {
       queryNode(level - 1, levels_[level - 1][k], w, out);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/drawing/geometry.h"
@@ -11,30 +12,29 @@ namespace vel::host {
 
 class SpatialIndex {
  public:
-  struct Entry {
-    Box3 box;
-    std::uint32_t id = 0;  // the caller's index
-  };
-
   SpatialIndex() = default;
-  explicit SpatialIndex(std::vector<Entry> entries);
+  // Over the boxes by id (an entity's place in its list); ids without a valid box are left out.
+  explicit SpatialIndex(std::vector<std::optional<Box3>> boxes);
 
-  // Ids of the entries whose boxes touch the window, in ascending order.
+  // Ids of the boxes that touch the window, in ascending order.
   std::vector<std::uint32_t> query(const Box3& window) const;
-  std::size_t size() const { return count_; }
+  const std::optional<Box3>& box(std::uint32_t id) const { return boxes_[id]; }
+  std::size_t size() const { return ids_.size(); }  // the ids indexed
 
  private:
   static constexpr std::size_t kFanout = 16;
   struct Node {
     Box3 box;
-    std::uint32_t first = 0, count = 0;  // children in the level below (entries at level 0)
+    std::uint32_t first = 0, count = 0;  // children in the level below (ids at level 0)
   };
   void queryNode(std::size_t level, const Node& n, const Box3& w,
                  std::vector<std::uint32_t>& out) const;
 
-  std::vector<Entry> entries_;
-  std::vector<std::vector<Node>> levels_;  // levels_[0] groups entries; the last is the root level
-  std::size_t count_ = 0;
+  // The leaves are ids into the boxes rather than copies of them: on a drawing of a million
+  // entities a second copy of every box would cost some 50 MB.
+  std::vector<std::optional<Box3>> boxes_;
+  std::vector<std::uint32_t> ids_;         // in tile order
+  std::vector<std::vector<Node>> levels_;  // levels_[0] groups ids; the last is the root level
 };
 
 }  // namespace vel::host

@@ -43,24 +43,24 @@ TEST(Geometry, BulgeSegmentBulgesToTheRightSide) {
 TEST(SpatialIndex, AgreesWithBruteForce) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> pos(0, 1000), size(0, 30);
-  std::vector<SpatialIndex::Entry> entries;
+  std::vector<std::optional<Box3>> boxes;
   for (std::uint32_t i = 0; i < 2000; ++i) {
     double x = pos(rng), y = pos(rng);
-    SpatialIndex::Entry e;
-    e.box.add({x, y, 0});
-    e.box.add({x + size(rng), y + size(rng), 0});
-    e.id = i;
-    entries.push_back(e);
+    Box3 b;
+    b.add({x, y, 0});
+    b.add({x + size(rng), y + size(rng), 0});
+    // Entities without a box (nothing drawn) have no place in the index.
+    boxes.push_back(i % 97 == 0 ? std::nullopt : std::optional<Box3>(b));
   }
-  SpatialIndex index(entries);
+  SpatialIndex index(boxes);
   for (int q = 0; q < 50; ++q) {
     Box3 w;
     double x = pos(rng), y = pos(rng);
     w.add({x, y, 0});
     w.add({x + 100, y + 60, 0});
     std::vector<std::uint32_t> expected;
-    for (const auto& e : entries)
-      if (e.box.intersects(w)) expected.push_back(e.id);
+    for (std::uint32_t i = 0; i < boxes.size(); ++i)
+      if (boxes[i] && boxes[i]->intersects(w)) expected.push_back(i);
     EXPECT_EQ(index.query(w), expected);
   }
 }
