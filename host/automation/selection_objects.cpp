@@ -16,7 +16,7 @@ constexpr Long kWindow = 0, kCrossing = 1, kLast = 4, kAll = 5;
 
 FilterSubject subjectOf(const Entity& e) {
   FilterSubject s;
-  s.type = fromUtf8(e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type);
+  s.type = fromUtf8(e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type.str());
   s.layer = fromUtf8(e.layer);
   s.linetype = fromUtf8(e.linetype);
   s.color = e.color.aci;

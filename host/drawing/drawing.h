@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/drawing/interned_name.h"
 #include "host/drawing/preserved_tags.h"
 #include "vel/automation.h"
 
@@ -529,14 +530,15 @@ using EntityData =
 
 // Common groups: 8 layer, 62/420 colour, 6 linetype, 370 lineweight, 48 linetype scale,
 // 60 invisible, 67 paper space.
+// Members are ordered to leave no padding: a drawing holds a million of these.
 struct Entity : Preserved {
-  std::string type;  // the DXF 0 tag as read ("LINE", "ACAD_PROXY_ENTITY", ...)
-  std::string layer = "0";
+  bool invisible = false;  // fits in the padding after Preserved
+  InternedName type;       // the DXF 0 tag as read ("LINE", "ACAD_PROXY_ENTITY", ...)
+  InternedName layer = "0";
+  InternedName linetype = "ByLayer";
   Color color;
-  std::string linetype = "ByLayer";
   int lineweight = lw::kByLayer;
   double linetypeScale = 1;
-  bool invisible = false;
   EntityData data;
 };
 

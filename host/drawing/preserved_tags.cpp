@@ -46,6 +46,22 @@ PreservedTags::const_iterator& PreservedTags::const_iterator::operator++() {
   return *this;
 }
 
+std::unique_ptr<Tags> PreservedTags::ownedList(Tags tags) {
+  if (tags.empty()) return nullptr;
+  return std::make_unique<Tags>(std::move(tags));
+}
+
+PreservedTags::PreservedTags(const PreservedTags& other)
+    : file_(other.file_),
+      offset_(other.offset_),
+      length_(other.length_),
+      owned_(other.owned_ ? std::make_unique<Tags>(*other.owned_) : nullptr) {}
+
+PreservedTags& PreservedTags::operator=(const PreservedTags& other) {
+  if (this != &other) *this = PreservedTags(other);
+  return *this;
+}
+
 PreservedTags PreservedTags::inFile(std::shared_ptr<const std::string> file, std::uint32_t offset,
                                     std::uint32_t length) {
   PreservedTags p;
@@ -62,10 +78,10 @@ PreservedTags::const_iterator PreservedTags::begin() const {
     it.at_ = file_->data() + offset_;
     it.end_ = it.at_ + length_;
     it.readFileTag();
-  } else if (!owned_.empty()) {
-    it.owned_ = owned_.data();
-    it.ownedEnd_ = owned_.data() + owned_.size();
-    it.current_ = {owned_.front().code, owned_.front().value};
+  } else if (owned_ && !owned_->empty()) {
+    it.owned_ = owned_->data();
+    it.ownedEnd_ = owned_->data() + owned_->size();
+    it.current_ = {owned_->front().code, owned_->front().value};
   }
   return it;
 }
@@ -74,19 +90,19 @@ PreservedTags::const_iterator PreservedTags::end() const {
   const_iterator it;
   if (file_) {
     it.at_ = it.end_ = file_->data() + offset_ + length_;
-  } else if (!owned_.empty()) {
-    it.owned_ = it.ownedEnd_ = owned_.data() + owned_.size();
+  } else if (owned_ && !owned_->empty()) {
+    it.owned_ = it.ownedEnd_ = owned_->data() + owned_->size();
   }
   return it;
 }
 
 std::size_t PreservedTags::size() const {
-  if (!file_) return owned_.size();
+  if (!file_) return owned_ ? owned_->size() : 0;
   return static_cast<std::size_t>(std::distance(begin(), end()));
 }
 
 Tags PreservedTags::tags() const {
-  if (!file_) return owned_;
+  if (!file_) return owned_ ? *owned_ : Tags{};
   Tags out;
   for (TagRef t : *this) out.push_back({t.code, std::string(t.value)});
   return out;
@@ -94,11 +110,13 @@ Tags PreservedTags::tags() const {
 
 Tags& PreservedTags::edit() {
   if (file_) {
-    owned_ = tags();
+    owned_ = std::make_unique<Tags>(tags());
     file_.reset();
     offset_ = length_ = 0;
+  } else if (!owned_) {
+    owned_ = std::make_unique<Tags>();
   }
-  return owned_;
+  return *owned_;
 }
 
 bool operator==(const PreservedTags& a, const PreservedTags& b) {

@@ -65,15 +65,22 @@ class PreservedTags {
   };
 
   PreservedTags() = default;
-  PreservedTags(Tags tags) : owned_(std::move(tags)) {}  // NOLINT: a list of strings is one
-  PreservedTags(std::initializer_list<DxfTag> tags) : owned_(tags) {}
+  PreservedTags(Tags tags)
+      : owned_(ownedList(std::move(tags))) {}  // NOLINT: a list of strings is one
+  PreservedTags(std::initializer_list<DxfTag> tags) : owned_(ownedList(Tags(tags))) {}
+  // Copies are deep: editing a copied entity leaves the tags of the one it was copied from.
+  PreservedTags(const PreservedTags& other);
+  PreservedTags& operator=(const PreservedTags& other);
+  PreservedTags(PreservedTags&&) noexcept = default;
+  PreservedTags& operator=(PreservedTags&&) noexcept = default;
+  ~PreservedTags() = default;
 
   // Tags still in the file: bytes [offset, offset + length) of `file` are whole line pairs
   // (group code line, value line, either line end) in UTF-8, as the reader checked them.
   static PreservedTags inFile(std::shared_ptr<const std::string> file, std::uint32_t offset,
                               std::uint32_t length);
 
-  bool empty() const noexcept { return file_ ? length_ == 0 : owned_.empty(); }
+  bool empty() const noexcept { return file_ ? length_ == 0 : !owned_ || owned_->empty(); }
   std::size_t size() const;  // counts the tags of a list still in the file
   bool inFile() const noexcept { return file_ != nullptr; }
 
@@ -88,10 +95,14 @@ class PreservedTags {
   friend bool operator==(const PreservedTags& a, const Tags& b) { return a == PreservedTags(b); }
 
  private:
+  static std::unique_ptr<Tags> ownedList(Tags tags);
+
   std::shared_ptr<const std::string> file_;
   std::uint32_t offset_ = 0;
   std::uint32_t length_ = 0;
-  Tags owned_;
+  // Strings only once the list left the file or was made by the program; nearly every read object
+  // never gets here, so it costs them one pointer.
+  std::unique_ptr<Tags> owned_;
 };
 
 }  // namespace vel::host

@@ -48,6 +48,9 @@ void patchField(TagPatch& p, const Tags& tags, const Field<T>& f, const T& in) {
     case FieldKind::Text:
       p.text(f.code, at<std::string>(in, f.member), f.textDefault);
       break;
+    case FieldKind::Name:
+      p.text(f.code, at<InternedName>(in, f.member), f.textDefault);
+      break;
     case FieldKind::Real:
       p.real(f.code, at<double>(in, f.member), dflt);
       break;
@@ -112,6 +115,9 @@ void FieldTable<T>::read(const RecordView& r, std::uint32_t i, const Field<T>& f
   switch (f.kind) {
     case FieldKind::Text:
       at<std::string>(out, f.member) = r.text(i);
+      break;
+    case FieldKind::Name:
+      at<InternedName>(out, f.member) = r.text(i);
       break;
     case FieldKind::Real:
       at<double>(out, f.member) = r.real(i);

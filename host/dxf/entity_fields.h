@@ -23,6 +23,7 @@ class RecordView;
 
 enum class FieldKind {
   Text,           // std::string, escapes resolved
+  Name,           // host::InternedName, escapes resolved (layer and linetype of every entity)
   Real,           // double
   OptionalReal,   // std::optional<double>: the tag is removed when empty
   Integer,        // int
@@ -39,9 +40,9 @@ enum class FieldKind {
 // corners) an accessor.
 template <class T>
 using FieldMember =
-    std::variant<std::string T::*, double T::*, std::optional<double> T::*, int T::*, bool T::*,
-                 host::Vec3 T::*, std::optional<host::Vec3> T::*, host::Color T::*,
-                 host::Vec3& (*)(T&)>;
+    std::variant<std::string T::*, host::InternedName T::*, double T::*, std::optional<double> T::*,
+                 int T::*, bool T::*, host::Vec3 T::*, std::optional<host::Vec3> T::*,
+                 host::Color T::*, host::Vec3& (*)(T&)>;
 
 template <class T>
 struct Field {
@@ -60,6 +61,11 @@ struct Field {
   // once.
   static Field text(int code, std::string T::*m, std::optional<std::string_view> d = {}) {
     Field f = make(code, FieldKind::Text, m);
+    f.textDefault = d;
+    return f;
+  }
+  static Field text(int code, host::InternedName T::*m, std::optional<std::string_view> d = {}) {
+    Field f = make(code, FieldKind::Name, m);
     f.textDefault = d;
     return f;
   }

@@ -475,7 +475,7 @@ EntityData readData(const RecordView& r, Entity& e) {
 
 EntityPtr readEntity(const RecordView& r) {
   auto e = std::make_shared<Entity>();
-  e->type = std::string(r.type());
+  e->type = r.type();
   e->handle = r.handle();
   e->preserved = r.preserved();
   e->data = readData(r, *e);

@@ -76,7 +76,7 @@ class Frontend {
   }
 
   void skip(const Entity& e, std::string reason) {
-    std::string type = e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type;
+    std::string type = e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type.str();
     skipped_.push_back(
         {e.handle, std::move(type), top_ ? top_->handle : e.handle, std::move(reason)});
   }

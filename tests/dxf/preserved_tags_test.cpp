@@ -97,5 +97,32 @@ TEST(PreservedTags, EditCopiesOutOfTheFile) {
   EXPECT_EQ(copy, (Tags{{5, "50"}, {8, "A"}, {10, "1"}, {20, "2"}}));
 }
 
+// Once the tags are strings, copying an entity (by construction or assignment) copies them too:
+// an edit of the copy must not reach the original through a shared list.
+TEST(PreservedTags, EditedCopyOfAnEditedEntityLeavesTheOriginal) {
+  Drawing d = readDxf(withEntities("0\nPOINT\n5\n50\n8\nA\n10\n1\n20\n2\n"), "t.dxf");
+  Entity& original = *modelSpace(d)->entities.at(0);
+  original.preserved.edit()[1].value = "B";
+  const Tags before = original.preserved.tags();
+
+  Entity constructed = original;
+  Entity assigned;
+  assigned = original;
+  for (Entity* copy : {&constructed, &assigned}) {
+    EXPECT_EQ(copy->preserved, before);
+    copy->preserved.edit()[1].value = "C";
+    copy->preserved.edit().push_back({999, "added"});
+  }
+  EXPECT_EQ(original.preserved, before);
+  EXPECT_EQ(constructed.preserved, assigned.preserved);
+
+  // A list emptied through edit() is empty and walks as empty.
+  original.preserved.edit().clear();
+  EXPECT_TRUE(original.preserved.empty());
+  EXPECT_EQ(original.preserved.size(), 0u);
+  EXPECT_EQ(original.preserved.begin(), original.preserved.end());
+  EXPECT_EQ(constructed.preserved.size(), before.size() + 1);
+}
+
 }  // namespace
 }  // namespace vel::dxf
