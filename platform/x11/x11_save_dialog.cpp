@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/connection_watchdog.h"
 #include "platform/x11/error_trap.h"
 #include "platform/x11/mnemonic.h"
 #include "platform/x11/properties.h"
@@ -26,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 using Outcome = SaveDialogAnswer::Outcome;
 
 constexpr int kWidth = 480, kHeight = 136;
+// Past the dialog's own time, what taking it down may take before its connection is cut.
+constexpr auto kTakeDownTime = std::chrono::seconds(2);
 constexpr const char* kFont = "sans-serif:lang=zh-cn:pixelsize=14";
 
 struct Rect {
@@ -324,10 +327,13 @@ class X11SaveDialog final : public SaveDialog {
               fromUtf8("cannot open display " + std::string(XDisplayName(name)))};
     SaveDialogAnswer answer;
     {
-      DialogWindows dialog(display, request);
-      answer = dialog.run(deadline);
+      x11::ConnectionWatchdog watchdog(display, deadline + kTakeDownTime);
+      {
+        DialogWindows dialog(display, request);
+        answer = dialog.run(deadline);
+      }
+      XCloseDisplay(display);
     }
-    XCloseDisplay(display);
     return answer;
   }
 

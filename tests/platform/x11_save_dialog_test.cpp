@@ -3,10 +3,12 @@
 #include "vel/platform/x11/x11_save_dialog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_answerer.h"
@@ -105,6 +107,30 @@ TEST_F(X11SaveDialog, NoDisplayIsToldNotWaitedFor) {
   SaveDialogAnswer answer = makeX11SaveDialog(":987")->ask(request());
   EXPECT_EQ(answer.outcome, Outcome::kNoDisplay);
   EXPECT_NE(toUtf8(answer.why).find(":987"), std::string::npos) << toUtf8(answer.why);
+}
+
+// A server that stops answering while the dialog is up (its reply to a request never comes)
+// holds the plot no longer than the dialog's time and the time to take it down, and the
+// program goes on.
+TEST(X11SaveDialogServer, AServerThatStopsAnsweringHoldsTheDialogNoLongerThanItsTime) {
+  testing::XvfbServer stalling;
+  if (stalling.displayName().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  auto dialog = makeX11SaveDialog(stalling.displayName().c_str());
+  std::thread stop([&] {
+    std::this_thread::sleep_for(300ms);
+    kill(stalling.pid(), SIGSTOP);
+  });
+  auto start = std::chrono::steady_clock::now();
+  SaveDialogAnswer answer =
+      dialog->ask({u"另存 PDF 文件为", u"plan.pdf", u"/home/user/Velora", 1000ms});
+  auto took = std::chrono::steady_clock::now() - start;
+  stop.join();
+  kill(stalling.pid(), SIGCONT);
+  EXPECT_EQ(answer.outcome, Outcome::kTimedOut);
+  EXPECT_LT(took, 10s);
+  // The server answering again, the next dialog is shown and ends in its time as usual.
+  EXPECT_EQ(dialog->ask({u"另存 PDF 文件为", u"plan.pdf", u"/home/user/Velora", 500ms}).outcome,
+            Outcome::kTimedOut);
 }
 
 }  // namespace

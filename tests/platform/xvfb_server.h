@@ -17,6 +17,7 @@ class XvfbServer {
 
   // ":N"; empty when Xvfb is not installed or could not start (tests then skip).
   const std::string& displayName() const { return displayName_; }
+  pid_t pid() const { return pid_; }  // the server's process, to stop and go on with
 
  private:
   pid_t pid_ = -1;
