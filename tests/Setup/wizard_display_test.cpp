@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../platform/desktop_on_display.h"
 #include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 #include "../platform/xvfb_server.h"
@@ -26,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vel::testing::ScratchFolder;
-using vel::testing::XvfbServer;
 
 int px(int twips) {
   return (twips + 7) / 15;
@@ -52,20 +52,14 @@ std::string readFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-class WizardOnDisplay : public ::testing::Test {
+class WizardOnDisplay : public testing::DesktopOnDisplay {
  protected:
-  XvfbServer xvfb;
   ScratchFolder scratch{"setup-wizard"};
-  Display* display = nullptr;
-  std::shared_ptr<DesktopWindows> desktop;
   testing::StartedProgram setup;
 
   void SetUp() override {
-    if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
-    display = XOpenDisplay(xvfb.displayName().c_str());
-    ASSERT_NE(display, nullptr);
-    desktop = openX11Desktop(xvfb.displayName().c_str());
-    ASSERT_NE(desktop, nullptr);
+    DesktopOnDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (int i = 1; i <= 8; ++i)
       writeFile(scratch / "product" / ("file" + std::to_string(i) + ".txt"),
                 std::string(static_cast<std::size_t>(i * 100), static_cast<char>('a' + i)));
@@ -83,8 +77,7 @@ class WizardOnDisplay : public ::testing::Test {
 
   void TearDown() override {
     setup.end();
-    desktop.reset();
-    if (display) XCloseDisplay(display);
+    DesktopOnDisplay::TearDown();
   }
 
   void start(int paceMs) {
@@ -100,13 +93,6 @@ class WizardOnDisplay : public ::testing::Test {
     for (WindowHandle w : desktop->topLevelWindows())
       if (desktop->isVisible(w) && desktop->text(w).ends_with(suffix)) return w;
     return 0;
-  }
-
-  void click(WindowHandle w, ClientPoint at) {
-    desktop->leftButtonDown(w, at);
-    std::this_thread::sleep_for(50ms);
-    desktop->leftButtonUp(w, at);
-    std::this_thread::sleep_for(300ms);
   }
 
   // A window can go between finding it and pressing a key in it (a dialog being remapped);

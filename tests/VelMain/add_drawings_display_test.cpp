@@ -17,6 +17,7 @@
 // Xlib last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/keysym.h>
 
+#include "../platform/desktop_on_display.h"
 #include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 
@@ -28,26 +29,19 @@ using namespace std::chrono_literals;
 
 using testing::waitFor;
 
-class AddDrawingsOnDisplay : public ::testing::Test {
+class AddDrawingsOnDisplay : public testing::DesktopOnDisplay {
  protected:
-  testing::XvfbServer xvfb;
   testing::ScratchFolder scratch{"velora-add-drawings"};
-  Display* display = nullptr;
-  std::shared_ptr<DesktopWindows> desktop;
   testing::StartedProgram velora;
 
   void SetUp() override {
-    if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
-    display = XOpenDisplay(xvfb.displayName().c_str());
-    ASSERT_NE(display, nullptr);
-    desktop = openX11Desktop(xvfb.displayName().c_str());
-    ASSERT_NE(desktop, nullptr);
+    DesktopOnDisplay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     for (const char* name : {"a.dxf", "b.dxf", "notes.txt"}) std::ofstream(scratch / name) << "x";
   }
   void TearDown() override {
     velora.end();
-    desktop.reset();
-    if (display) XCloseDisplay(display);
+    DesktopOnDisplay::TearDown();
   }
 
   void start() {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../platform/desktop_on_display.h"
 #include "../platform/display_session.h"
 #include "../platform/x_screenshot.h"
 #include "../platform/xvfb_server.h"
@@ -26,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using vel::testing::ScratchFolder;
-using vel::testing::XvfbServer;
 
 constexpr char16_t kDialogTitle[] = u"另存 PDF 文件为";
 constexpr char16_t kWindowCaption[] = u"自动保存PDF文件  Beta1";
@@ -72,25 +72,9 @@ TEST(VelSaverWithoutDisplay, SaysSoAndEndsAndRefusesAnEmptyArgument) {
   EXPECT_EQ(readFile(scratch / "errors.txt"), "错误：\n参数错误！\n");
 }
 
-class VelSaverOnDisplay : public ::testing::Test {
+class VelSaverOnDisplay : public vel::testing::DesktopOnDisplay {
  protected:
-  XvfbServer xvfb;
   ScratchFolder scratch{"velsaver-display"};
-  Display* display = nullptr;
-  std::shared_ptr<DesktopWindows> desktop;
-
-  void SetUp() override {
-    if (xvfb.displayName().empty()) GTEST_SKIP() << "Xvfb cannot start";
-    display = XOpenDisplay(xvfb.displayName().c_str());
-    ASSERT_NE(display, nullptr);
-    desktop = openX11Desktop(xvfb.displayName().c_str());
-    ASSERT_NE(desktop, nullptr);
-  }
-
-  void TearDown() override {
-    desktop.reset();
-    if (display) XCloseDisplay(display);
-  }
 
   void startSaver(Started& saver, std::vector<std::string> args, const char* timeoutMs = "20000") {
     start(saver, std::move(args),
@@ -137,13 +121,6 @@ class VelSaverOnDisplay : public ::testing::Test {
     for (WindowHandle w : desktop->topLevelWindows())
       if (desktop->isVisible(w) && desktop->text(w) == title) return w;
     return 0;
-  }
-
-  void click(WindowHandle w, ClientPoint at) {
-    desktop->leftButtonDown(w, at);
-    std::this_thread::sleep_for(50ms);
-    desktop->leftButtonUp(w, at);
-    std::this_thread::sleep_for(300ms);
   }
 
   void key(WindowHandle w, KeySym symbol, unsigned state) {
