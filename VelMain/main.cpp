@@ -12,6 +12,7 @@
 #include "vel/platform/file_dialog.h"
 #include "vel/platform/fltk/fltk_file_dialogs.h"
 #include "vel/platform/folder_browser.h"
+#include "vel/platform/huge_page_heap.h"
 #include "vel/platform/x11/x11_save_dialog.h"
 
 namespace {
@@ -28,6 +29,9 @@ void chooseDialogBackends() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is allocated that the restart would waste: reading a large drawing is about
+  // twice as fast with the heap on huge pages.
+  vel::restartWithHugePageHeap(argv);
   CLI::App cli{
       "Velora batch-plots the drawing frames of DXF drawings and offers drafting tools.\n"
       "Drawings are DXF files (R12 to R2018); save DWG drawings as DXF first."};
