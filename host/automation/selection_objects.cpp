@@ -14,34 +14,39 @@ using namespace acad;
 
 constexpr Long kWindow = 0, kCrossing = 1, kLast = 4, kAll = 5;
 
-FilterSubject subjectOf(const Entity& e) {
+// Only the fields the filter tests are filled: the frame search asks a million entities for
+// their type and block name, and turning every layer, text and style of each into UTF-16 cost
+// more than the test itself.
+FilterSubject subjectOf(const Entity& e, const SelectionFilter& filter) {
   FilterSubject s;
-  s.type = fromUtf8(e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type.str());
-  s.layer = fromUtf8(e.layer);
-  s.linetype = fromUtf8(e.linetype);
+  auto wanted = [&](int code) { return filter.asksFor(code); };
+  if (wanted(0))
+    s.type = fromUtf8(e.type.empty() ? std::string(dxfTypeName(e.data)) : e.type.str());
+  if (wanted(8)) s.layer = fromUtf8(e.layer);
+  if (wanted(6)) s.linetype = fromUtf8(e.linetype);
   s.color = e.color.aci;
   s.layout = u"Model";
+  const bool text = wanted(1), style = wanted(7), name = wanted(2);
+  if (!text && !style && !name && !wanted(66)) return s;
   std::visit(
       [&](const auto& d) {
         using T = std::decay_t<decltype(d)>;
-        if constexpr (std::is_base_of_v<TextData, T>) {
-          s.text = fromUtf8(d.text);
-          s.style = fromUtf8(d.style);
+        if constexpr (std::is_base_of_v<TextData, T> || std::is_same_v<T, MText>) {
+          if (text) s.text = fromUtf8(d.text);
+          if (style) s.style = fromUtf8(d.style);
         }
         if constexpr (std::is_same_v<T, AttDef> || std::is_same_v<T, Attrib>)
-          s.name = fromUtf8(d.tag);
-        if constexpr (std::is_same_v<T, MText>) {
-          s.text = fromUtf8(d.text);
-          s.style = fromUtf8(d.style);
-        }
+          if (name) s.name = fromUtf8(d.tag);
         if constexpr (std::is_same_v<T, Insert>) {
-          s.name = fromUtf8(d.name);
+          if (name) s.name = fromUtf8(d.name);
           s.attributesFollow = !d.attributes.empty();
         }
-        if constexpr (std::is_base_of_v<Dimension, T>) s.name = fromUtf8(d.blockName);
-        if constexpr (std::is_same_v<T, Table>) s.name = fromUtf8(d.blockName);
-        if constexpr (std::is_same_v<T, Tolerance>) s.text = fromUtf8(d.text);
-        if constexpr (std::is_same_v<T, Hatch>) s.name = fromUtf8(d.pattern);
+        if constexpr (std::is_base_of_v<Dimension, T> || std::is_same_v<T, Table>)
+          if (name) s.name = fromUtf8(d.blockName);
+        if constexpr (std::is_same_v<T, Tolerance>)
+          if (text) s.text = fromUtf8(d.text);
+        if constexpr (std::is_same_v<T, Hatch>)
+          if (name) s.name = fromUtf8(d.pattern);
       },
       e.data);
   return s;
@@ -135,7 +140,7 @@ class SelectionSetObj : public AcadSelectionSet {
     std::erase_if(state_->items, [&](const EntityPtr& e) { return doc_->deleted.count(e.get()); });
     return state_->items;
   }
-  std::vector<EntityPtr> all() { return doc_->modelIndex().entities; }
+  const std::vector<EntityPtr>& all() { return doc_->modelIndex().entities; }
   std::vector<EntityPtr> inWindow(const Point3& a, const Point3& b, bool crossing) {
     Box3 w;
     w.add(toVec(a));
@@ -149,7 +154,8 @@ class SelectionSetObj : public AcadSelectionSet {
   }
   void addMatching(const std::vector<EntityPtr>& candidates, const SelectionFilter& filter) {
     for (const auto& e : candidates) {
-      if (doc_->deleted.count(e.get()) || !filter.matches(subjectOf(*e))) continue;
+      if (doc_->deleted.count(e.get())) continue;
+      if (!filter.empty() && !filter.matches(subjectOf(*e, filter))) continue;
       if (std::find(state_->items.begin(), state_->items.end(), e) == state_->items.end())
         state_->items.push_back(e);
     }

@@ -1,5 +1,6 @@
 #include "host/drawing/selection_filter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/drawing/wildcard.h"
@@ -181,11 +182,17 @@ SelectionFilter SelectionFilter::parse(const Variant& codes, const Variant& valu
     } else {
       invalid(u"的组码不受支持：" + number(code));
     }
+    if (std::find(f.codesAsked_.begin(), f.codesAsked_.end(), code) == f.codesAsked_.end())
+      f.codesAsked_.push_back(code);
     stack.back().children.push_back(std::move(n));
   }
   if (stack.size() != 1) invalid(u"的括号没有闭合");
   f.root_ = std::make_unique<Node>(std::move(stack.front()));
   return f;
+}
+
+bool SelectionFilter::asksFor(int code) const {
+  return std::find(codesAsked_.begin(), codesAsked_.end(), code) != codesAsked_.end();
 }
 
 bool SelectionFilter::empty() const {

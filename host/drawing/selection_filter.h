@@ -44,9 +44,12 @@ class SelectionFilter {
 
   bool empty() const;
   bool matches(const FilterSubject& subject) const;
+  // Whether some condition tests group code `code`: a subject needs only those fields filled.
+  bool asksFor(int code) const;
 
  private:
   std::unique_ptr<Node> root_;
+  std::vector<int> codesAsked_;
 };
 
 }  // namespace vel::host

@@ -299,6 +299,35 @@ TEST_F(Host, SelectionSetsByWindowCrossingAllAndFilter) {
   EXPECT_EQ(sets->Add(u"mccad")->Count(), 0);
 }
 
+// A filter sees each field it tests, whatever else it tests or leaves alone.
+TEST_F(Host, SelectionFiltersSeeEveryFieldTheyTest) {
+  auto doc = openSample();
+  auto set = doc->SelectionSets()->Add(u"fields");
+  struct Case {
+    std::vector<Integer> codes;
+    std::vector<Variant> values;
+    Long count;
+  };
+  const Case cases[] = {
+      {{8}, {u"图框"}, 1},
+      {{1}, {u"标题"}, 1},
+      {{7}, {u"Standard"}, 1},
+      {{6}, {u"ByLayer"}, 5},
+      {{2}, {u"TK-A3"}, 1},
+      {{66}, {Integer(1)}, 1},
+      {{62}, {Integer(256)}, 5},
+      {{410}, {u"Model"}, 5},
+      {{0, 8}, {u"INSERT", u"0"}, 1},
+      {{-4, 1, 8, -4}, {u"<or", u"标题", u"图框", u"or>"}, 2},
+  };
+  for (const Case& c : cases) {
+    set->Clear();
+    set->Select(5, std::nullopt, std::nullopt, Variant::fromIntegers(c.codes),
+                Variant(VariantArray(0, c.values)));
+    EXPECT_EQ(set->Count(), c.count) << c.codes.front();
+  }
+}
+
 TEST_F(Host, OnScreenSelectionAndPickFirstAskTheInput) {
   auto doc = openSample();
   auto ms = doc->ModelSpace();
