@@ -4,21 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "vel/platform/atomic_file.h"
 
 namespace vel {
 
 namespace {
 
 constexpr std::string_view kHugePageHeap = "glibc.malloc.hugetlb";
-
-std::string kernelHugePageSetting() {
-  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 
@@ -45,6 +38,14 @@ bool hugePagesOffered(std::string_view enabledSetting) {
          enabledSetting.find("[madvise]") != std::string_view::npos;
 }
 
+bool kernelOffersHugePages() {
+  try {
+    return hugePagesOffered(readWholeFile("/sys/kernel/mm/transparent_hugepage/enabled"));
+  } catch (const Failure&) {
+    return false;  // a kernel built without them
+  }
+}
+
 bool worthAHugePageHeap(char** argv) {
   namespace fs = std::filesystem;
   std::uintmax_t bytes = 0;
@@ -61,12 +62,13 @@ bool worthAHugePageHeap(char** argv) {
 }
 
 void restartWithHugePageHeap(char** argv) {
-  if (!worthAHugePageHeap(argv)) return;
   const char* set = std::getenv("GLIBC_TUNABLES");
   // A copy: setenv may free the string getenv pointed to.
   const std::optional<std::string> current = set ? std::optional<std::string>(set) : std::nullopt;
+  // The environment first: the started-again program learns from it alone that it is done,
+  // without looking at its arguments' files once more.
   std::optional<std::string> tunables = tunablesWithHugePageHeap(current.value_or(""));
-  if (!tunables || !hugePagesOffered(kernelHugePageSetting())) return;
+  if (!tunables || !worthAHugePageHeap(argv) || !kernelOffersHugePages()) return;
   if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
   execv("/proc/self/exe", argv);
   // Not started again: go on as we are, and leave the variable as it was for our children.

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "scratch_folder.h"
@@ -49,13 +48,6 @@ std::string runProbe(const std::string& environment, const std::filesystem::path
   while (std::fgets(chunk.data(), chunk.size(), pipe)) out += chunk.data();
   EXPECT_EQ(::pclose(pipe), 0);
   return out;
-}
-
-bool kernelOffersHugePages() {
-  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return hugePagesOffered(text.str());
 }
 
 TEST(HugePageHeap, TheProgramStartsAgainOnceWithItsArgumentsWhenItHasMuchToRead) {

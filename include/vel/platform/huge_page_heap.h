@@ -22,6 +22,8 @@ VEL_API std::optional<std::string> tunablesWithHugePageHeap(std::string_view cur
 // Whether the kernel hands out transparent huge pages to a program that asks, from the text of
 // /sys/kernel/mm/transparent_hugepage/enabled ("always [madvise] never").
 VEL_API bool hugePagesOffered(std::string_view enabledSetting);
+// The same, asked of this machine's kernel.
+VEL_API bool kernelOffersHugePages();
 
 // Whether the arguments name enough to read for a start with huge pages to pay: files of
 // `kHugePageHeapWorthFrom` bytes or more together, or a folder (an archive to walk).
