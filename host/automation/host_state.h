@@ -41,6 +41,8 @@ struct SelectionState {
   Text name;
   std::vector<EntityPtr> items;
   bool deleted = false;
+  // How many of the document's deletions `items` has been purged of; deletions only ever grow.
+  std::size_t deletionsSeen = 0;
 };
 
 struct DocState {

@@ -1,6 +1,6 @@
 // Named selection sets and the pick-first set: selecting model-space entities by window,
 // crossing, all or on screen, through the selection filters.
-#include <algorithm>
+#include <unordered_set>
 
 #include "host/automation/host_state.h"
 #include "host/drawing/selection_filter.h"
@@ -135,9 +135,15 @@ class SelectionSetObj : public AcadSelectionSet {
     doc_->check();
     if (state_->deleted) fail(herr::kDisconnected, u"选择集已删除：" + state_->name);
   }
-  // Entities deleted since they were selected drop out of the set.
+  // Entities deleted since they were selected drop out of the set. Only when something was
+  // deleted since the last look: Item(i) asks this every time, and walking the whole set each
+  // time made going through a large set quadratic.
   const std::vector<EntityPtr>& live() {
-    std::erase_if(state_->items, [&](const EntityPtr& e) { return doc_->deleted.count(e.get()); });
+    if (state_->deletionsSeen != doc_->deleted.size()) {
+      std::erase_if(state_->items,
+                    [&](const EntityPtr& e) { return doc_->deleted.count(e.get()); });
+      state_->deletionsSeen = doc_->deleted.size();
+    }
     return state_->items;
   }
   const std::vector<EntityPtr>& all() { return doc_->modelIndex().entities; }
@@ -152,12 +158,16 @@ class SelectionSetObj : public AcadSelectionSet {
     }
     return out;
   }
+  // A set already holding what is selected: searching the list for each candidate made selecting
+  // every entity of a large drawing quadratic.
   void addMatching(const std::vector<EntityPtr>& candidates, const SelectionFilter& filter) {
+    std::unordered_set<const Entity*> held;
+    held.reserve(state_->items.size());
+    for (const auto& e : state_->items) held.insert(e.get());
     for (const auto& e : candidates) {
       if (doc_->deleted.count(e.get())) continue;
       if (!filter.empty() && !filter.matches(subjectOf(*e, filter))) continue;
-      if (std::find(state_->items.begin(), state_->items.end(), e) == state_->items.end())
-        state_->items.push_back(e);
+      if (held.insert(e.get()).second) state_->items.push_back(e);
     }
   }
 

@@ -328,6 +328,26 @@ TEST_F(Host, SelectionFiltersSeeEveryFieldTheyTest) {
   }
 }
 
+// An entity deleted after it was selected leaves every set that holds it, at each deletion, and
+// a new selection does not bring it back.
+TEST_F(Host, DeletedEntitiesLeaveTheirSelectionSets) {
+  auto doc = openSample();
+  auto first = doc->SelectionSets()->Add(u"first");
+  auto second = doc->SelectionSets()->Add(u"second");
+  first->Select(5, std::nullopt, std::nullopt, {}, {});
+  second->Select(5, std::nullopt, std::nullopt, {}, {});
+  ASSERT_EQ(first->Count(), 5);
+  const Text gone = first->Item(0)->Handle();
+  first->Item(0)->Delete();
+  EXPECT_EQ(first->Count(), 4);
+  EXPECT_NE(first->Item(0)->Handle(), gone);
+  second->Item(second->Count() - 1)->Delete();
+  EXPECT_EQ(first->Count(), 3);
+  EXPECT_EQ(second->Count(), 3);
+  first->Select(5, std::nullopt, std::nullopt, {}, {});
+  EXPECT_EQ(first->Count(), 3);
+}
+
 TEST_F(Host, OnScreenSelectionAndPickFirstAskTheInput) {
   auto doc = openSample();
   auto ms = doc->ModelSpace();
