@@ -95,17 +95,8 @@ class WizardOnDisplay : public testing::DesktopOnDisplay {
     return 0;
   }
 
-  // A window can go between finding it and pressing a key in it (a dialog being remapped);
-  // Xlib's default answer to that is to end the process, so errors are only counted here.
-  static int ignoreXError(Display*, XErrorEvent*) { return 0; }
-
-  void pressEnter(WindowHandle w) {
-    XSync(display, False);
-    auto previous = XSetErrorHandler(ignoreXError);
-    testing::sendKey(display, w, XK_Return);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-  }
+  // A dialog can be remapped between finding it and pressing a key in it.
+  void pressEnter(WindowHandle w) { testing::sendKey(display, w, XK_Return, 0, 2s); }
 
   // The whole screen as a PNG.
   void screenshot(const std::string& name) {

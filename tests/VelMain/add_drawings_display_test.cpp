@@ -60,27 +60,27 @@ class AddDrawingsOnDisplay : public testing::DesktopOnDisplay {
     return 0;
   }
 
-  void key(WindowHandle w, KeySym sym) {
-    testing::sendKey(display, w, sym);
+  // To the chooser shown now: the one a key was meant for may have been taken down meanwhile.
+  void key(KeySym sym) {
+    ASSERT_TRUE(testing::sendKey(
+        display, [&] { return dialog(); }, sym));
     std::this_thread::sleep_for(30ms);
   }
 };
 
 TEST_F(AddDrawingsOnDisplay, ANameTypedInTheChooserIsListedAndEscEndsTheChoosing) {
   start();
-  WindowHandle w = 0;
-  ASSERT_TRUE(waitFor([&] { return (w = dialog()) != 0; }));
+  ASSERT_TRUE(waitFor([&] { return dialog() != 0; }));
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(testing::saveScreenshot(display, DefaultRootWindow(display), "add-drawings-dialog"));
-  for (KeySym sym : {XK_b, XK_period, XK_d, XK_x, XK_f}) key(w, sym);
-  key(w, XK_Return);
+  for (KeySym sym : {XK_b, XK_period, XK_d, XK_x, XK_f}) key(sym);
+  key(XK_Return);
 
   // Shown again for the next choice; Esc closes it as a cancel.
   std::this_thread::sleep_for(1s);
-  WindowHandle again = 0;
-  ASSERT_TRUE(waitFor([&] { return (again = dialog()) != 0; }));
+  ASSERT_TRUE(waitFor([&] { return dialog() != 0; }));
   std::this_thread::sleep_for(300ms);
-  key(again, XK_Escape);
+  key(XK_Escape);
   EXPECT_EQ(velora.exitStatus(), 0);
   std::ifstream in(scratch / "list.txt");
   std::string list((std::istreambuf_iterator<char>(in)), {});

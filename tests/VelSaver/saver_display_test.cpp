@@ -124,7 +124,7 @@ class VelSaverOnDisplay : public vel::testing::DesktopOnDisplay {
   }
 
   void key(WindowHandle w, KeySym symbol, unsigned state) {
-    vel::testing::sendKey(display, w, symbol, state);
+    ASSERT_TRUE(vel::testing::sendKey(display, w, symbol, state));
   }
 
   // Types ASCII text into the focused control.

@@ -1,5 +1,6 @@
 // What the display tests share: waiting for what a program on the display does, starting a
-// program there and ending it with the test, and sending keys to a window as a user types them.
+// program there and ending it with the test, and sending keys to a window as a user types them
+// (display_events.h).
 #pragma once
 
 #include <fcntl.h>
@@ -15,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status) would break headers included before it.
-#include <X11/Xlib.h>
+#include "display_events.h"
+
 
 namespace vel::testing {
 
@@ -88,22 +89,5 @@ class StartedProgram {
  private:
   pid_t pid_ = -1;
 };
-
-// One key pressed and released in `window` (KeySym from <X11/keysym.h>, `state` the modifier
-// mask), synced so that the program has it before the test goes on.
-inline void sendKey(Display* display, Window window, KeySym symbol, unsigned state = 0) {
-  for (int type : {KeyPress, KeyRelease}) {
-    XEvent e{};
-    e.xkey.type = type;
-    e.xkey.display = display;
-    e.xkey.window = window;
-    e.xkey.root = DefaultRootWindow(display);
-    e.xkey.keycode = XKeysymToKeycode(display, symbol);
-    e.xkey.state = state;
-    e.xkey.same_screen = True;
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-  }
-  XSync(display, False);
-}
 
 }  // namespace vel::testing
