@@ -46,22 +46,33 @@ function(vel_benchmark name)
   endif()
 endfunction()
 
-# One GoogleTest binary registered with CTest: vel_add_test(name SOURCES ... LIBS ... [LABELS ...]).
-# Unit tests (the default label) run again under the sanitizers.
+# One GoogleTest binary registered with CTest: vel_add_test(name SOURCES ... LIBS ... [LABELS ...]
+# [TIMEOUT seconds]). Unit tests (the default label) run again under the sanitizers; with
+# VEL_UNIT_TESTS_ONLY the others are still defined (so that later target calls on them hold) but
+# neither built by default nor registered. Each case is registered as "<binary>.<Suite>.<Case>",
+# so that `ctest -R <binary>` picks one binary, and times out instead of hanging a run.
 function(vel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  if("unit" IN_LIST labels)
-    set_property(GLOBAL APPEND PROPERTY VEL_UNIT_TESTS ${name})
+  set(timeout ${ARG_TIMEOUT})
+  if(NOT timeout)
+    set(timeout 300)
   endif()
+  add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "VELORA_ACP=65001")
+  if(VEL_UNIT_TESTS_ONLY AND NOT "unit" IN_LIST labels)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
+  if("unit" IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY VEL_UNIT_TESTS ${name})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "VELORA_ACP=65001" TIMEOUT ${timeout})
 endfunction()

@@ -77,6 +77,9 @@ TEST(Package, RoundTripsHeaderLicenceAndEveryFileByteForByte) {
 }
 
 TEST(Package, VelpackBuildsFromAListOfRelativePaths) {
+#ifndef VEL_HAVE_VELPACK
+  GTEST_SKIP() << "velpack is not built here";
+#endif
   ScratchFolder scratch("setup-velpack");
   writeFile(scratch / "image", "IMAGE");
   writeFile(scratch / "root/bin/tool", "tool bytes");
