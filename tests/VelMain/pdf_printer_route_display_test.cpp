@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 
 const fs::path kDrawing = fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/mixed_sheets.dxf";
 const std::string kStem = "mixed_sheets";
+const fs::path kOneFrame = fs::path(VEL_SOURCE_DIR) / "tests/fixtures/dxf/frames_r12.dxf";
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -216,7 +217,7 @@ TEST_F(PdfPrinterRoute, AVelSaverStartedOnAFolderNumbersEveryFramesPdf) {
 }
 
 // Nobody answering: the plot fails after the device's dialog time, writes nothing, and the
-// batch goes on to its end.
+// batch goes on to its end. One frame shows it: every frame would wait its own dialog time.
 TEST_F(PdfPrinterRoute, AnUnansweredDialogFailsThePlotInTheDevicesTime) {
   std::atomic<bool> shot{false};
   std::thread look([&] {
@@ -228,12 +229,12 @@ TEST_F(PdfPrinterRoute, AnUnansweredDialogFailsThePlotInTheDevicesTime) {
   });
   auto before = std::chrono::steady_clock::now();
   VeloraRun run =
-      velora("plot --pdf-printer 'no such printer' --out unanswered " + quoted(kDrawing),
+      velora("plot --pdf-printer 'no such printer' --out unanswered " + quoted(kOneFrame),
              "VELORA_PLOTTERS=" + quoted(*root / "plotters-quick"));
   look.join();
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("3 秒内无人应答"), std::string::npos) << run.err;
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s * (reference.size() + 10));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s * (1 + 10));
   // The picture is for people to look at; a busy machine may take it too late, which says
   // nothing about the plot.
   if (!shot) std::cerr << "note: no screenshot of the waiting dialog was taken\n";

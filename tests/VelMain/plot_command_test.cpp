@@ -129,9 +129,7 @@ TEST_F(PlotCommandTest, FramesWhosePdfWasNotMadeFailTheRunAndAreNamed) {
 
 // A sheet reads as the drawing has it: its title block in the lower right corner, the drawing
 // number after its label "图号" on one line, reading left to right.
-void expectUpright(const fs::path& pdf, int page) {
-  SCOPED_TRACE(pdf.filename().string() + " page " + std::to_string(page));
-  ShownPage shown = shownPage(pdf, page);
+void expectUpright(const ShownPage& shown) {
   std::optional<WordBox> number = shown.find("[SM]-[0-9][0-9]"), label = shown.find("图号");
   ASSERT_TRUE(number && label);
   EXPECT_GT(number->width(), number->height()) << number->text << " stands on its end";
@@ -142,9 +140,7 @@ void expectUpright(const fs::path& pdf, int page) {
 }
 
 // The frame's own label "图号" on one line, in the lower right corner.
-void expectTitleBlockUpright(const fs::path& pdf, int page) {
-  SCOPED_TRACE(pdf.filename().string() + " page " + std::to_string(page));
-  ShownPage shown = shownPage(pdf, page);
+void expectTitleBlockUpright(const ShownPage& shown) {
   std::optional<WordBox> label = shown.find("图号");
   ASSERT_TRUE(label);
   EXPECT_GT(label->width(), label->height()) << "the label stands on its end";
@@ -195,13 +191,16 @@ TEST_F(PlotCommandTest, MergedPdfsShowEverySheetUpright) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().extension() != ".pdf") continue;
-      for (int page = 1; page <= pageCount(entry.path()); ++page, ++pages) {
+      std::vector<ShownPage> shown = shownPages(entry.path());
+      EXPECT_EQ(static_cast<int>(shown.size()), pageCount(entry.path()));
+      for (std::size_t page = 0; page < shown.size(); ++page, ++pages) {
+        SCOPED_TRACE(entry.path().filename().string() + " page " + std::to_string(page + 1));
         // The UTF-8 sample's frame inserted from a dynamic block is turned by 90°, but its
         // drawing number was placed unturned: its own title block reads upright all the same.
-        if (pageText(entry.path(), page).find("D-01") != std::string::npos)
-          expectTitleBlockUpright(entry.path(), page);
+        if (shown[page].find(".*D-01.*"))
+          expectTitleBlockUpright(shown[page]);
         else
-          expectUpright(entry.path(), page);
+          expectUpright(shown[page]);
       }
     }
     EXPECT_EQ(pages, c.pages);
