@@ -21,8 +21,8 @@ TEST_F(DeviceCommandsTest, AnswersAndErrors) {
     const char* device;
     const char* paper;
     int status;
-    const char* out;  // a line the output holds
-    const char* err;  // a text the errors hold
+    const char* out;  // a line the output holds; "": it prints nothing
+    const char* err;  // a text the errors hold; "": it says nothing on stderr
   } cases[] = {
       {app::DeviceQuery::Devices, "", "", 0, "Adobe PDF\n", ""},
       {app::DeviceQuery::Styles, "", "", 0, "monochrome.ctb\n", ""},
@@ -48,8 +48,11 @@ TEST_F(DeviceCommandsTest, AnswersAndErrors) {
     SCOPED_TRACE(std::string(c.device) + " " + c.paper);
     std::ostringstream out, err;
     EXPECT_EQ(app::runDeviceQuery(session, {c.query, c.device, c.paper}, out, err), c.status);
-    EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
-    EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+    auto holds = [](const std::string& printed, const std::string& expected) {
+      return expected.empty() ? printed.empty() : printed.find(expected) != std::string::npos;
+    };
+    EXPECT_TRUE(holds(out.str(), c.out)) << out.str();
+    EXPECT_TRUE(holds(err.str(), c.err)) << err.str();
   }
 }
 

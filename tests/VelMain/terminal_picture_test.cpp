@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vel/platform/text.h"
+#include "vel/velcore.h"
 
 namespace vel::app {
 namespace {
@@ -27,23 +28,10 @@ std::string hashes(int n) {
   return std::string(static_cast<std::size_t>(n), '#');
 }
 
-// The kernel's painting of a progress bar, call by call.
+// The kernel's own painting of a progress bar, through its export.
 void paintBar(PictureBox& p, int percent) {
-  p.SetAutoRedraw(kTrue);
-  p.SetForeColor(kBlue);
-  p.SetBackColor(kWhite);
-  const Text text = fromUtf8(std::to_string(percent) + "%");
-  const Single tw = p.TextWidth(text), th = p.TextHeight(text);
-  const Single x = std::round(p.Width() / 2 - tw / 2), y = std::round(p.Height() / 2 - th / 2);
-  p.SetDrawMode(draw_mode::kCopyPen);
-  p.FillBox(x, y, x + tw, y + th, p.BackColor());
-  p.SetCurrentX(x);
-  p.SetCurrentY(y);
-  p.Print(text);
-  p.SetDrawMode(draw_mode::kNotXorPen);
-  p.FillBox(0, 0, p.ScaleWidth() * static_cast<Single>(percent) / 100, p.ScaleHeight(),
-            p.ForeColor());
-  p.Refresh();
+  core::PictureBoxRef picture(&p, [](PictureBox*) {});
+  DrawProcEx(picture, static_cast<Single>(percent) / 100, kBlue, nullptr);
 }
 
 // The kernel's notice while the PDF files are joined, centred on button face.
@@ -126,11 +114,13 @@ TEST(TerminalPictureTest, DrawModesCombineCellColoursAsOnAScreen) {
   TerminalPicture p(10, out, BarStyle::kPlainText);
   paintBar(p, 40);
   const std::string before = p.render();
+  // The kernel centres "40%" at 12 / 2 - 3 / 2 = 4.5, rounded half to even: right after the bar.
+  EXPECT_EQ(before, "[####40%   ]");
   p.SetDrawMode(draw_mode::kNotXorPen);
   p.FillBox(0, 0, 10, 1, kWhite);
   EXPECT_EQ(p.render(), before);
   p.FillBox(0, 0, 10, 1, kBlue);
-  EXPECT_EQ(p.render(), "[    #40%##]");  // every cell swapped, the text still readable
+  EXPECT_EQ(p.render(), "[    40%###]");  // every cell swapped, the text still readable
   p.FillBox(0, 0, 10, 1, kBlue);
   EXPECT_EQ(p.render(), before);
 

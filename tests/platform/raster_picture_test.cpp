@@ -1,5 +1,6 @@
-// The in-memory picture box: the kernel's progress bar and notice painted into real pixels with
-// the real font, the sixteen draw modes, and the picture saved as a PNG and read back.
+// The in-memory picture box: the kernel's progress bar (painted by the kernel itself) and notice
+// painted into real pixels with the real font, the sixteen draw modes, and the picture saved as
+// a PNG and read back.
 #include "vel/platform/raster_picture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "scratch_folder.h"
 #include "vel/platform/text.h"
+#include "vel/velcore.h"
 
 namespace vel {
 namespace {
@@ -20,31 +22,10 @@ namespace {
 constexpr Long kBlue = 0xFF0000;
 constexpr Long kWhite = 0xFFFFFF;
 
-struct Box {
-  int left, top, right, bottom;
-};
-
-// The kernel's painting of a progress bar, call by call; returns where the percentage went.
-// Without the bar it paints what the bar is drawn over.
-Box paintBar(PictureBox& p, int percent, bool withBar = true) {
-  p.SetAutoRedraw(kTrue);
-  p.SetForeColor(kBlue);
-  p.SetBackColor(kWhite);
-  const Text text = fromUtf8(std::to_string(percent) + "%");
-  const Single tw = p.TextWidth(text), th = p.TextHeight(text);
-  const Single x = std::round(p.Width() / 2 - tw / 2), y = std::round(p.Height() / 2 - th / 2);
-  p.SetDrawMode(draw_mode::kCopyPen);
-  p.FillBox(x, y, x + tw, y + th, p.BackColor());
-  p.SetCurrentX(x);
-  p.SetCurrentY(y);
-  p.Print(text);
-  p.SetDrawMode(draw_mode::kNotXorPen);
-  if (withBar)
-    p.FillBox(0, 0, p.ScaleWidth() * static_cast<Single>(percent) / 100, p.ScaleHeight(),
-              p.ForeColor());
-  p.Refresh();
-  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + tw),
-          static_cast<int>(y + th)};
+// The kernel's own painting of a progress bar, through its export.
+void paintBar(PictureBox& p, int percent) {
+  core::PictureBoxRef picture(&p, [](PictureBox*) {});
+  DrawProcEx(picture, static_cast<Single>(percent) / 100, kBlue, nullptr);
 }
 
 std::vector<Long> allPixels(const RasterPicture& p, int width, int height) {
@@ -65,12 +46,13 @@ bool whitish(Long c) {
 }
 
 TEST(RasterPictureTest, BarInvertsThePercentageWhereItCoversIt) {
-  // 100 pixels at 48%: the bar ends inside the centred text, so both halves can be seen.
-  RasterPicture textOnly(100, 20), barred(100, 20);
-  const Box box = paintBar(textOnly, 48, false);
-  ASSERT_EQ(paintBar(barred, 48).left, box.left);
-  ASSERT_LT(box.left, 48);
-  ASSERT_GT(box.right, 48);
+  // 100 pixels at 48%: the bar ends inside the centred text, so both halves can be seen. The bar
+  // is a not-XOR fill in blue, so filling its part once more shows the picture it was drawn over.
+  RasterPicture barred(100, 20), textOnly(100, 20);
+  paintBar(barred, 48);
+  paintBar(textOnly, 48);
+  textOnly.SetDrawMode(draw_mode::kNotXorPen);
+  textOnly.FillBox(0, 0, 48, 20, kBlue);
 
   EXPECT_EQ(barred.pixel(0, 0), kBlue);
   EXPECT_EQ(barred.pixel(47, 1), kBlue);
@@ -78,11 +60,11 @@ TEST(RasterPictureTest, BarInvertsThePercentageWhereItCoversIt) {
   EXPECT_EQ(barred.pixel(99, 19), kWhite);
 
   int inkRight = 0, inkUnderBar = 0;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) {
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 100; ++x) {
       const Long plain = textOnly.pixel(x, y), shown = barred.pixel(x, y);
       if (x < 48) {
-        // Under the bar every text pixel is its inverse: blue ink turns white, white turns blue.
+        // Under the bar every pixel is its inverse: blue ink turns white, white turns blue.
         EXPECT_EQ(shown, ~(kBlue ^ plain) & 0xFFFFFF) << x << "," << y;
         inkUnderBar += whitish(shown) && bluish(plain);
       } else {
@@ -96,16 +78,15 @@ TEST(RasterPictureTest, BarInvertsThePercentageWhereItCoversIt) {
 
 TEST(RasterPictureTest, BarAtNoneAndAtAllCoversNothingAndEverything) {
   RasterPicture none(60, 20), all(60, 20);
-  const Box box = paintBar(none, 0);
+  paintBar(none, 0);
   paintBar(all, 100);
+  int ink = 0;
   for (int x = 0; x < 60; ++x) {
     EXPECT_EQ(none.pixel(x, 0), kWhite) << x;
     EXPECT_EQ(all.pixel(x, 0), kBlue) << x;
+    for (int y = 0; y < 20; ++y) ink += bluish(none.pixel(x, y));
   }
-  int ink = 0;
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) ink += bluish(none.pixel(x, y));
-  EXPECT_GT(ink, 5);
+  EXPECT_GT(ink, 5);  // "0%" is shown
 }
 
 TEST(RasterPictureTest, NotXorWithWhiteLeavesThePictureAndTwiceWithBlueRestoresIt) {
