@@ -129,13 +129,18 @@ void Form1::getDisplayInterface() {
       show({"Frame1", "Frame2", "Frame4"}, false);
       c("Label4").text = u"安装进度";
       c("Label5").text = u"安装“" + name + u"”到您的计算机中！";
-      c("Label10").text = u"安装程序正在安装“”到您的计算机中，请稍候...";
+      c("Label10").text = u"安装程序正在安装“" + info_.title + u"”到您的计算机中，请稍候...";
       c("NextCmd").visible = true;
       c("NextCmd").enabled = false;
       c("BackCmd").visible = false;
       break;
     case 4:
-      show({"Label9", "Label11", "Label12", "Picture2"}, false);
+      show({"Label9", "Picture2"}, false);
+      // The current-file line and the cancel hint below it say where the program went, how to
+      // start it, and which of the user's files were kept.
+      c("Label11").text = finishWhere_;
+      c("Label12").text = finishKept_;
+      c("Label12").visible = !finishKept_.empty();
       c("Label4").text = u"完成安装";
       c("Label5").text = u"";
       c("Label10").text = name + u" 已成功安装。\r\r点击“完成”按钮退出安装程序。";
@@ -180,20 +185,25 @@ void Form1::drawProgress(double fraction) {
 void Form1::startInstall() {
   copying_ = true;
   CopyView view(*this);
-  InstallResult result = copyPackage(info_, source_, productFolder(installFolder_, info_),
-                                     port_.installTarget(), view, pace_);
+  const std::filesystem::path product = productFolder(installFolder_, info_);
+  InstallResult result = [&] {
+    std::unique_ptr<InstallTarget> target = port_.installTarget(product);
+    return copyPackage(info_, source_, *target, view, pace_);
+  }();
   copying_ = false;
   if (result.outcome == InstallOutcome::kCancelled) return end(1);
   if (result.outcome == InstallOutcome::kFailed) {
     messageBox(result.failure, mb::kCritical, Text(message::kInstallFailedTitle));
     return end(1);
   }
+  Text shortcut = shortcutName(info_);
   if (auto failure = port_.createShortcut(installFolder_)) {
-    messageBox(*failure, mb::kCritical, Text(message::kInstallFailedTitle));
-    rollBack(info_, info_.entries.size(), productFolder(installFolder_, info_),
-             port_.installTarget(), view, std::chrono::milliseconds(0));
-    return end(1);
+    messageBox(message::shortcutFailed(*failure), mb::kExclamation,
+               Text(message::kInformationTitle));
+    shortcut.clear();
   }
+  finishWhere_ = message::whereInstalled(product / kMainProgram, shortcut);
+  finishKept_ = message::keptUserFiles(result.keptUserFiles);
   page_ = 4;
   getDisplayInterface();
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Setup/install.h"
@@ -31,9 +32,12 @@ class Form1Port {
   // Lets the window process pending events (repaint, clicks); called twice per file.
   virtual void pumpEvents() = 0;
   virtual void wait(std::chrono::milliseconds pace) = 0;
-  virtual InstallTarget& installTarget() = 0;
+  // The product folder as one install's transaction.
+  virtual std::unique_ptr<InstallTarget> installTarget(
+      const std::filesystem::path& productFolder) = 0;
   virtual bool hostInstalled() = 0;
-  // The desktop launcher; the failure's description when it cannot be made.
+  // The desktop launcher; the failure's description when it cannot be made (the install still
+  // finishes: the product is complete without it).
   virtual std::optional<Text> createShortcut(const Text& installFolder) = 0;
 };
 
@@ -96,6 +100,8 @@ class Form1 {
   bool copying_ = false;
   int exitStatus_ = 0;
   std::function<void()> changed_;
+  Text finishWhere_;  // the finish page's lines: where the program went, how to start it
+  Text finishKept_;   // and the user's files a reinstall kept
 };
 
 // DrawProgress: the percentage centred on a white box, the bar filled with the not-XOR pen so

@@ -22,9 +22,15 @@ namespace {
 using namespace vel;
 using namespace vel::setup;
 
+void printUsage(std::ostream& out) {
+  out << "usage: Setup                             the installation wizard (needs a display)\n"
+         "       Setup --unattended --folder DIR  install into DIR/Velora without windows;\n"
+         "                                        exit status 0 only after a complete install\n"
+         "       Setup --help                     this text\n";
+}
+
 int usage() {
-  std::cerr << "usage: Setup                             the installation wizard\n"
-               "       Setup --unattended --folder DIR  install into DIR without windows\n";
+  printUsage(std::cerr);
   return 2;
 }
 
@@ -75,7 +81,9 @@ class WizardPort final : public Form1Port {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  InstallTarget& installTarget() override { return disk_; }
+  std::unique_ptr<InstallTarget> installTarget(const std::filesystem::path& product) override {
+    return std::make_unique<DiskTarget>(product);
+  }
   bool hostInstalled() override { return findInstalledProgram(hostRegistry(info_), u"AutoCAD"); }
   std::optional<Text> createShortcut(const Text& installFolder) override {
     return createProductShortcut(info_, installFolder);
@@ -86,7 +94,6 @@ class WizardPort final : public Form1Port {
   const PackageInfo& info_;
   // Picture2 is 409 x 25 pixels with its sunken border.
   RasterPicture picture_{405, 21, 2};
-  DiskTarget disk_;
 };
 
 int runWizard(std::chrono::milliseconds pace) {
@@ -163,7 +170,10 @@ int main(int argc, char** argv) {
   std::optional<std::chrono::milliseconds> testPace;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--unattended") {
+    if (arg == "--help" || arg == "-h") {
+      printUsage(std::cout);
+      return 0;
+    } else if (arg == "--unattended") {
       unattended = true;
     } else if (arg == "--folder" && i + 1 < argc) {
       folder = argv[++i];

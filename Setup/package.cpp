@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "Setup/sha256.h"
 #include "vel/platform/text.h"
 
 namespace vel::setup {
@@ -79,6 +80,15 @@ std::optional<std::int64_t> elfImageEnd(const PackageSource& source) {
     end = std::max(end, number(table, at + 0x08, 8) + number(table, at + 0x20, 8));
   }
   return static_cast<std::int64_t>(end);
+}
+
+// Read in slices, so that checking a package of large files does not hold a whole file.
+std::string dataDigest(const PackageSource& source, const FileEntry& entry) {
+  constexpr std::int64_t kSlice = 1 << 20;
+  Sha256 hash;
+  for (std::int64_t done = 0; done < entry.size; done += kSlice)
+    hash.update(source.read(entry.offset + done, std::min(kSlice, entry.size - done)));
+  return hash.hexDigest();
 }
 
 }  // namespace
@@ -177,11 +187,19 @@ PackageInfo readPackage(const PackageSource& source) {
     if (!parseCount(parts[1], entry.size)) throw PackageError("a file size is not a number");
     safeRelativePath(parts[0]);
     entry.relativePath = parts[0];
+    if (parts.size() >= 3) {
+      if (!isSha256Hex(parts[2])) throw PackageError("a file checksum is not a SHA-256");
+      entry.sha256 = toUtf8(parts[2]);
+    }
     position = stepBack(position, entry.size, "a file size");
     entry.offset = position;
   }
   if (auto imageEnd = elfImageEnd(source); imageEnd && *imageEnd != position)
     throw PackageError("the files' data does not begin where the program image ends");
+  for (const FileEntry& entry : info.entries)
+    if (!entry.sha256.empty() && dataDigest(source, entry) != entry.sha256)
+      throw PackageError("the data of " + toUtf8(entry.relativePath) +
+                         " does not match its checksum");
   return info;
 }
 

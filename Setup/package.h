@@ -1,7 +1,8 @@
 // The package appended to the installer's program file, read from the end: the header's length,
 // the header, the licence, and the files' data in header order in front of them. Reading checks
 // everything before a byte is copied: every length lies inside the file, every number is a
-// number, no entry's path leaves the product folder.
+// number, no entry's path leaves the product folder, and every file's data has the SHA-256 its
+// entry carries.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,8 @@
 namespace vel::setup {
 
 // Field separator of the header (a semicolon and a full-width one) and part separator of a file
-// entry (a full-width comma).
+// entry (a full-width comma). An entry is path，size，sha256: the checksum is a third part, which
+// readers of the bare format skip, so packages stay readable both ways.
 inline constexpr std::u16string_view kFieldSeparator = u";\uFF1B";
 inline constexpr std::u16string_view kPartSeparator = u"\uFF0C";
 
@@ -45,6 +47,7 @@ struct FileEntry {
   Text relativePath;  // as the header spells it, "\" between folders
   std::int64_t size = 0;
   std::int64_t offset = 0;  // where its data begins in the package
+  std::string sha256;       // 64 lowercase hex digits; empty in packages made before checksums
 };
 
 struct PackageInfo {

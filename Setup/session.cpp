@@ -80,11 +80,14 @@ std::filesystem::path productFolder(const Text& installFolder, const PackageInfo
   return std::filesystem::path(toUtf8(installFolder)) / toUtf8(info.shortName);
 }
 
+Text shortcutName(const PackageInfo& info) {
+  return info.title + u" V" + info.version;
+}
+
 std::optional<Text> createProductShortcut(const PackageInfo& info, const Text& installFolder) {
   auto target = productFolder(installFolder, info) / kMainProgram;
   try {
-    createDesktopShortcut(desktopFolder(),
-                          {info.title + u" V" + info.version, target, target, u"ALT+SHIFT+P"});
+    createDesktopShortcut(desktopFolder(), {shortcutName(info), target, target, u"ALT+SHIFT+P"});
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

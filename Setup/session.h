@@ -46,6 +46,8 @@ std::filesystem::path productFolder(const Text& installFolder, const PackageInfo
 // The main program's file name in the product folder.
 inline constexpr std::string_view kMainProgram = "Velora";
 
+// The desktop launcher's name: title + " V" + version.
+Text shortcutName(const PackageInfo& info);
 // The desktop launcher: title + " V" + version, to the main program, hot key ALT+SHIFT+P.
 // Gives the failure's description when it cannot be written.
 std::optional<Text> createProductShortcut(const PackageInfo& info, const Text& installFolder);

@@ -22,6 +22,14 @@ class StderrView final : public InstallView {
   void wait(std::chrono::milliseconds pace) override { std::this_thread::sleep_for(pace); }
 };
 
+// The window's line breaks (carriage returns) as a terminal's.
+std::string lines(const Text& text) {
+  std::string out = toUtf8(text);
+  for (char& c : out)
+    if (c == '\r') c = '\n';
+  return out;
+}
+
 }  // namespace
 
 int runUnattended(const std::filesystem::path& programFile, const std::filesystem::path& folder,
@@ -34,21 +42,26 @@ int runUnattended(const std::filesystem::path& programFile, const std::filesyste
   std::error_code error;
   Text installFolder =
       installFolderFrom(fromUtf8(std::filesystem::absolute(folder, error).string()));
-  DiskTarget disk;
+  const std::filesystem::path product = productFolder(installFolder, info);
   StderrView view;
-  InstallResult result =
-      copyPackage(info, *package->source, productFolder(installFolder, info), disk, view, pace);
+  InstallResult result = [&] {
+    DiskTarget disk(product);
+    return copyPackage(info, *package->source, disk, view, pace);
+  }();
   if (result.outcome != InstallOutcome::kComplete) {
     messageBox(result.failure, mb::kCritical, Text(message::kInstallFailedTitle));
     return 1;
   }
+  Text shortcut = shortcutName(info);
   if (auto failure = createProductShortcut(info, installFolder)) {
-    messageBox(*failure, mb::kCritical, Text(message::kInstallFailedTitle));
-    rollBack(info, info.entries.size(), productFolder(installFolder, info), disk, view,
-             std::chrono::milliseconds(0));
-    return 1;
+    messageBox(message::shortcutFailed(*failure), mb::kExclamation,
+               Text(message::kInformationTitle));
+    shortcut.clear();
   }
-  std::cerr << toUtf8(info.displayName()) << " 已成功安装。\n";
+  std::cerr << toUtf8(info.displayName()) << " 已成功安装。\n"
+            << lines(message::whereInstalled(product / kMainProgram, shortcut)) << '\n';
+  if (!result.keptUserFiles.empty())
+    std::cerr << lines(message::keptUserFiles(result.keptUserFiles)) << '\n';
   return 0;
 }
 

@@ -13,14 +13,24 @@ namespace {
 
 using std::chrono::milliseconds;
 
-struct Files final : InstallTarget {
+// The files written and taken back, by their full paths.
+struct Files {
+  std::filesystem::path product;
   std::vector<std::string> written, removed;
-  void createFolders(const std::filesystem::path&) override {}
+};
+
+struct FilesTarget final : InstallTarget {
+  Files& files;
+  explicit FilesTarget(Files& f) : files(f) {}
   void writeFile(const std::filesystem::path& f, std::string_view) override {
-    written.push_back(f);
+    files.written.push_back(files.product / f);
   }
-  void removeFile(const std::filesystem::path& f) override { removed.push_back(f); }
-  void removeFolderIfEmpty(const std::filesystem::path&) override {}
+  bool holdsOtherThan(const std::filesystem::path&, std::string_view) override { return false; }
+  void undoFile(const std::filesystem::path& f) override {
+    files.removed.push_back(files.product / f);
+  }
+  void undoFolders() override {}
+  void commit() override {}
 };
 
 struct Port final : Form1Port {
@@ -37,9 +47,13 @@ struct Port final : Form1Port {
     if (onPump) onPump();
   }
   void wait(milliseconds) override {}
-  InstallTarget& installTarget() override { return files; }
+  std::unique_ptr<InstallTarget> installTarget(const std::filesystem::path& product) override {
+    files.product = product;
+    return std::make_unique<FilesTarget>(files);
+  }
   bool hostInstalled() override { return host; }
-  std::optional<Text> createShortcut(const Text&) override { return std::nullopt; }
+  std::optional<Text> shortcutFailure;
+  std::optional<Text> createShortcut(const Text&) override { return shortcutFailure; }
 };
 
 struct Wizard : ::testing::Test {
@@ -55,7 +69,7 @@ struct Wizard : ::testing::Test {
     info.version = u"0.1.0";
     info.licence = u"许可\r\n协议";
     for (int i = 0; i < 8; ++i)
-      info.entries.push_back({fromUtf8("f" + std::to_string(i + 1)), 1, i});
+      info.entries.push_back({fromUtf8("f" + std::to_string(i + 1)), 1, i, {}});
     form = std::make_unique<Form1>(info, source, u"/opt/", port, milliseconds(0));
     form->start();
   }
@@ -92,7 +106,10 @@ TEST_F(Wizard, WalksThePagesWithTheirTexts) {
   EXPECT_EQ(form->control("TxtSoftPath").text, u"/opt/");
 
   form->setFolderText(u"/srv/apps");
+  Text copying;
+  port.onPump = [&] { copying = form->control("Label10").text; };
   form->clickNext();  // copies, then the finish page
+  EXPECT_EQ(copying, u"安装程序正在安装“CAD 批量打印”到您的计算机中，请稍候...");
   EXPECT_EQ(form->installFolder(), u"/srv/apps/");
   EXPECT_EQ(port.files.written.size(), 8u);
   EXPECT_EQ(port.files.written.front(), "/srv/apps/Velora/f8");
@@ -100,6 +117,12 @@ TEST_F(Wizard, WalksThePagesWithTheirTexts) {
   EXPECT_EQ(form->pageIndex(), 4);
   EXPECT_EQ(form->control("Label10").text,
             u"Velora-CAD 批量打印 V0.1.0 已成功安装。\r\r点击“完成”按钮退出安装程序。");
+  EXPECT_EQ(
+      form->control("Label11").text,
+      u"程序位置：/srv/apps/Velora/Velora\r启动：双击桌面上的“CAD 批量打印 V0.1.0”，或在终端运行 "
+      u"/srv/apps/Velora/Velora");
+  EXPECT_TRUE(visible("Label11"));
+  EXPECT_FALSE(visible("Label12"));
   EXPECT_EQ(form->control("Command3").text, u"完成(&F)");
   EXPECT_FALSE(visible("NextCmd"));
   EXPECT_FALSE(visible("Picture2"));
@@ -129,6 +152,27 @@ TEST_F(Wizard, CancelConfirmedMidCopyRollsBack) {
   ASSERT_EQ(boxes->shown().size(), 2u);
   EXPECT_EQ(boxes->shown()[0].title, u"退出安装");
   EXPECT_EQ(boxes->shown()[0].style, mb::kInformation | mb::kYesNo);
+}
+
+TEST_F(Wizard, AShortcutThatCannotBeMadeIsToldAndTheInstallFinishes) {
+  port.shortcutFailure = u"路径/文件访问错误: /home/u/Desktop/CAD 批量打印 V0.1.0.desktop";
+  form->clickNext();
+  form->clickOption1();
+  form->clickNext();
+  form->clickNext();
+  EXPECT_EQ(form->pageIndex(), 4);
+  EXPECT_FALSE(form->ended());
+  EXPECT_TRUE(port.files.removed.empty());
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  EXPECT_EQ(
+      boxes->shown()[0].prompt,
+      u"软件已安装完成，但无法创建桌面快捷方式：路径/文件访问错误: /home/u/Desktop/CAD 批量打印 "
+      u"V0.1.0.desktop");
+  EXPECT_EQ(boxes->shown()[0].style, mb::kExclamation);
+  EXPECT_EQ(form->control("Label11").text,
+            u"程序位置：/opt/Velora/Velora\r启动：在终端运行 /opt/Velora/Velora");
+  form->clickCommand3();
+  EXPECT_EQ(form->exitStatus(), 0);
 }
 
 TEST_F(Wizard, MissingHostEndsBeforeCopying) {

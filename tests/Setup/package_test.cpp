@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "Setup/package_writer.h"
+#include "Setup/sha256.h"
 #include "scratch_folder.h"
+#include "vel/platform/text.h"
 
 namespace vel::setup {
 namespace {
@@ -48,13 +50,14 @@ TEST(Package, RoundTripsHeaderLicenceAndEveryFileByteForByte) {
                                                     7));
   writeFile(scratch / "product/plotters/a.device", "name = A\r\n");
   writeFile(scratch / "product/说明.txt", "中文\n");
+  writeFile(scratch / "product/plotters/empty", "");
   PackageDescription d{u"Velora",
                        u"2.0",
                        u"批量打印",
                        u"Windows XP、Windows 7",
                        u"许可协议\r\n第一条：……\r\n\r\n",
                        filesBelow(scratch / "product")};
-  ASSERT_EQ(d.files.size(), 3u);
+  ASSERT_EQ(d.files.size(), 4u);
   EXPECT_EQ(d.files[1].relativePath, u"plotters\\a.device");
 
   BytesSource source(packageBytes(scratch, d));
@@ -65,15 +68,17 @@ TEST(Package, RoundTripsHeaderLicenceAndEveryFileByteForByte) {
   EXPECT_EQ(info.systems, u"Windows XP、Windows 7");
   EXPECT_EQ(info.licence, d.licence);
   EXPECT_EQ(info.displayName(), u"Velora-批量打印 V2.0");
-  ASSERT_EQ(info.entries.size(), 3u);
+  ASSERT_EQ(info.entries.size(), 4u);
   EXPECT_EQ(info.entries[0].offset, 18);  // right behind the image
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(info.entries[i].relativePath, d.files[i].relativePath);
     std::ifstream in(d.files[i].source, std::ios::binary);
     std::string expected((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(source.read(info.entries[i].offset, info.entries[i].size), expected);
+    EXPECT_EQ(info.entries[i].sha256, sha256Hex(expected));
   }
-  EXPECT_EQ(info.licenceOffset, info.entries[2].offset + info.entries[2].size);
+  EXPECT_EQ(info.entries[2].size, 0);  // an empty file is an entry like any other
+  EXPECT_EQ(info.licenceOffset, info.entries[3].offset + info.entries[3].size);
 }
 
 TEST(Package, VelpackBuildsFromAListOfRelativePaths) {
@@ -104,6 +109,44 @@ TEST(Package, VelpackBuildsFromAListOfRelativePaths) {
   EXPECT_EQ(source->read(info.entries[1].offset, info.entries[1].size), "第一行\r\n第二行\r");
 }
 
+TEST(Package, VelpackPacksEmptyFilesRefusesLinksAndLeavesNoPartialFile) {
+  ScratchFolder scratch("setup-velpack");
+  writeFile(scratch / "image", "IMAGE");
+  writeFile(scratch / "licence", "L");
+  writeFile(scratch / "product/empty", "");
+  writeFile(scratch / "product/target.txt", "target");
+  auto velpack = [&](const std::string& out) {
+    std::string command = std::string(VEL_BINARY_DIR "/bin/velpack --installer ") +
+                          (scratch / "image").string() + " --out " + (scratch / out).string() +
+                          " --name V --version 1 --title T --systems L --licence " +
+                          (scratch / "licence").string() + " --folder " +
+                          (scratch / "product").string() + " 2>" + (scratch / "log").string();
+    return std::system(command.c_str());
+  };
+  ASSERT_EQ(velpack("Setup"), 0);
+  PackageInfo info = readPackage(*openFileSource(scratch / "Setup"));
+  ASSERT_EQ(info.entries.size(), 2u);
+  EXPECT_EQ(info.entries[0].relativePath, u"empty");
+  EXPECT_EQ(info.entries[0].size, 0);
+
+  // A link, to a file or to a folder, is refused by its own name; nothing is left behind.
+  for (const char* link : {"link.txt", "linked-folder"}) {
+    if (std::string(link) == "link.txt")
+      std::filesystem::create_symlink(scratch / "product/target.txt", scratch / "product" / link);
+    else
+      std::filesystem::create_directory_symlink(scratch.path(), scratch / "product" / link);
+    EXPECT_NE(velpack("Refused"), 0);
+    std::ifstream log(scratch / "log");
+    std::string message((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(message.find((scratch / "product" / link).string() + " is a symbolic link"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Refused"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Refused.partial"));
+    std::filesystem::remove(scratch / "product" / link);
+  }
+}
+
 TEST(Package, AHeaderWithoutFilesNeedsNoSpace) {
   BytesSource source(rawPackage(
       "img", "", u"L",
@@ -132,8 +175,11 @@ TEST(Package, RefusesDamagedOrDangerousPackages) {
     const char* what;
     std::string bytes;
   };
+  // Without checksums, as packages were made before them, and with one.
   std::string good = rawPackage("image", "abc", licence, head + t + f + u"Linux" + f + u"a.txt，3");
   ASSERT_NO_THROW(readPackage(BytesSource(good)));
+  ASSERT_NO_THROW(readPackage(BytesSource(rawPackage(
+      "image", "abc", licence, head + t + f + u"L" + f + u"a，3，" + fromUtf8(sha256Hex("abc"))))));
   std::string lengthBeforeStart = good;
   lengthBeforeStart[lengthBeforeStart.size() - 1] = '\x7F';  // a huge positive length
   std::string negativeLength = good;
@@ -160,6 +206,11 @@ TEST(Package, RefusesDamagedOrDangerousPackages) {
        rawPackage("i", "abc", licence, head + t + f + u"L" + f + u"a\\..\\..\\x，3")},
       {"slash inside a component",
        rawPackage("i", "abc", licence, head + t + f + u"L" + f + u"a\\../x，3")},
+      {"data that does not match its checksum",
+       rawPackage("i", "abd", licence,
+                  head + t + f + u"L" + f + u"a，3，" + fromUtf8(sha256Hex("abc")))},
+      {"a checksum that is not a SHA-256",
+       rawPackage("i", "abc", licence, head + t + f + u"L" + f + u"a，3，abc")},
       {"short name with a parent",
        rawPackage("i", "", licence, u".." + f + u"1" + f + u"T" + f + t + f + u"L")},
   };

@@ -23,7 +23,7 @@ struct Session : ::testing::Test {
     info.title = u"CAD 批量打印";
     info.version = u"0.1.0";
     info.systems = u"Windows XP、Windows 7";
-    info.entries.push_back({u"Velora", 1, 0});
+    info.entries.push_back({u"Velora", 1, 0, {}});
     ::setenv("VELORA_REGISTRY", (scratch / "system.reg").c_str(), 1);
   }
   void TearDown() override {
@@ -42,7 +42,7 @@ TEST_F(Session, HostCheckSeesTheCarriedHostOrTheRegistry) {
       u"未检测到您的计算机中有安装AutoCAD软件，请安装AutoCAD 2000以上版本后再运行本程序进行安装！");
   EXPECT_EQ(boxes->shown()[0].style, mb::kInformation);
 
-  info.entries.push_back({u"lib\\libvelhost.so", 1, 1});
+  info.entries.push_back({u"lib\\libvelhost.so", 1, 1, {}});
   EXPECT_TRUE(checkCadHost(info, hostRegistry(info)));
 
   info.entries.pop_back();

@@ -1,6 +1,7 @@
 // velpack: builds an installer package. The product files come from a folder (every file below
 // it) or from a list of relative paths; the header fields and the licence text are given on the
-// command line.
+// command line. Each file travels with its size and SHA-256; an empty file is packed like any
+// other, and a symbolic link is refused by name (the installer makes regular files only).
 //   velpack --installer SETUP --out FILE --name SHORT --version V --title TITLE
 //           --systems TEXT --licence FILE (--folder DIR | --list FILE [--root DIR])
 #include <fstream>
@@ -27,6 +28,29 @@ std::string readAll(const std::filesystem::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Writes OUT.partial and renames it to OUT once complete, so a package is whole or absent; a
+// failure removes the partial file.
+template <typename Write>
+void writeAtomically(const std::filesystem::path& out, Write write) {
+  std::filesystem::path partial = out.string() + ".partial";
+  try {
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+    if (!file) throw vel::setup::PackageError("cannot write " + partial.string());
+    write(file);
+    file.close();
+    if (!file) throw vel::setup::PackageError("cannot write " + partial.string());
+    std::filesystem::permissions(
+        partial, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                     std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                     std::filesystem::perms::others_exec);
+    std::filesystem::rename(partial, out);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    throw;
+  }
 }
 
 }  // namespace
@@ -66,17 +90,7 @@ int main(int argc, char** argv) {
       }
     }
     std::filesystem::path out = options["out"];
-    std::filesystem::path partial = out.string() + ".partial";
-    {
-      std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-      if (!file) throw PackageError("cannot write " + partial.string());
-      writePackage(file, options["installer"], d);
-    }
-    std::filesystem::rename(partial, out);
-    std::filesystem::permissions(
-        out, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                 std::filesystem::perms::others_exec);
+    writeAtomically(out, [&](std::ostream& file) { writePackage(file, options["installer"], d); });
     std::cerr << "velpack: " << out.string() << ": " << d.files.size() << " files\n";
     return 0;
   } catch (const std::exception& e) {
