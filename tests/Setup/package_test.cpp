@@ -110,6 +110,9 @@ TEST(Package, VelpackBuildsFromAListOfRelativePaths) {
 }
 
 TEST(Package, VelpackPacksEmptyFilesRefusesLinksAndLeavesNoPartialFile) {
+#ifndef VEL_HAVE_VELPACK
+  GTEST_SKIP() << "velpack is not built here";
+#endif
   ScratchFolder scratch("setup-velpack");
   writeFile(scratch / "image", "IMAGE");
   writeFile(scratch / "licence", "L");
