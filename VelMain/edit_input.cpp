@@ -6,6 +6,7 @@
 #include <istream>
 
 #include "vel/automation.h"
+#include "vel/platform/text.h"
 
 namespace vel::app {
 
@@ -21,7 +22,8 @@ std::shared_ptr<host::InputSource> editAnswers(const std::string& script, std::i
   // would take a slip for a cancel without anyone there to see the prompt.
   if (script == "-" || (script.empty() && inGivesAnswers))
     return host::makeScriptInputFromStream(in, u"标准输入");
-  if (!script.empty()) return host::makeScriptInputFromFile(script);
+  // The name as typed is in the terminal's code page; file names are UTF-8.
+  if (!script.empty()) return host::makeScriptInputFromFile(toUtf8(fromAnsi(script)));
   return nullptr;
 }
 
