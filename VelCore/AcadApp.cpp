@@ -1,5 +1,6 @@
 // Host attachment, documents, interactive input and selection, and the drafting tools built on
 // them.
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -272,6 +273,8 @@ VEL_EXPORT VBool GetBlockAttribList(DocRef& doc, ListBoxRef& sink) {
 namespace {
 
 const Text kTypeMismatchText = u"类型不匹配";
+const Text kFewerThanTwoTexts = u"选择的文字少于两个";
+const Text kBeyondTheDrawing = u"溢出：坐标将超出图形的范围（±1e150）";
 
 // The working selection through the exported entry point, as the tools are built on it.
 SelectionSetRef selectionFor(DocRef& doc, VBool newSet, const std::vector<Integer>& codes,
@@ -334,15 +337,23 @@ VEL_EXPORT void AlignEnt(DocRef& doc, AnsiText modeText, double offsetX, double 
     } else {
       p = askPoint(doc, u"请选择对齐点：");
     }
+    // Every move is worked out before the first is made, so that a point or an offset that
+    // would carry an entity out of the drawing's range refuses the whole alignment.
+    std::vector<std::pair<EntityRef, Point3>> moves;
+    bool outOfRange = false;
     for (Long i = 0; i < count && p; ++i) {
       // An entity whose box cannot be read is left where it is, never moved by another's box.
       skipOnFailure([&] {
         EntityRef entity = objectOf(set).Item(i);
         Point3 lo{}, hi{};
         objectOf(entity).GetBoundingBox(lo, hi);
-        entity->Move(alignBasePoint(*mode, lo, hi, *p, dx, dy), *p);
+        Point3 base = alignBasePoint(*mode, lo, hi, *p, dx, dy);
+        if (!moveStaysWithinDrawing(lo, hi, base, *p)) outOfRange = true;
+        moves.emplace_back(entity, base);
       });
     }
+    if (outOfRange) throw Failure(err::kOverflow, kBeyondTheDrawing);
+    for (const auto& [entity, base] : moves) skipOnFailure([&] { entity->Move(base, *p); });
     skipOnFailure([&] { objectOf(set).Clear(); });
   });
 }
@@ -355,9 +366,10 @@ VEL_EXPORT void Average(DocRef& doc, Integer axis) {
     Arrangement(texts, kTrue, axis, kTrue, kFalse, set, kFalse);
     Long n = texts.isSized() ? texts.ubound() : 0;
     // Without a first text there is nothing to space from; with one alone the step divides by
-    // zero. Either way nothing has moved.
-    if (n < 1) throw Failure(err::kSubscript);
-    if (n < 2) throw Failure(err::kDivisionByZero);
+    // zero. Either way nothing has moved, and the user is told what was missing rather than
+    // the runtime's words for it.
+    if (n < 1) throw Failure(err::kSubscript, kFewerThanTwoTexts);
+    if (n < 2) throw Failure(err::kDivisionByZero, kFewerThanTwoTexts);
     std::size_t k = axis == 1 ? 0 : 1;
     double first = acad::as<acad::AcadText>(texts[1])->InsertionPoint()[k];
     double last = acad::as<acad::AcadText>(texts[n])->InsertionPoint()[k];
@@ -441,23 +453,39 @@ std::vector<TallyEntry> tallyBlocks(const SelectionSetRef& set) {
 
 // The drawing scale: a whole number above 0; 0 or a cancelled first answer is 1. A negative one
 // is refused and asked again; a cancel then ends the tool (nothing to draw at), since asking on
-// would never end once the answers have run out.
+// would never end once the answers have run out. An answer of the wrong type (a word, or a
+// number the host refused by its size) is no scale either: the table is not drawn at 1.
 std::optional<long> askScale(DocRef& doc) {
   auto ask = [&](long& value) {
-    return !tryStep([&] { value = objectOf(doc).Utility()->GetInteger(u"请输入绘图比例："); });
+    return tryStep([&] { value = objectOf(doc).Utility()->GetInteger(u"请输入绘图比例："); });
   };
   long scale = 0;
-  ask(scale);
+  if (std::optional<Failure> failed = ask(scale);
+      failed && failed->description() == kTypeMismatchText)
+    return std::nullopt;
   while (scale < 0) {
     messageBox(u"输入数值为无效数值，请重新输入比例(一个大于0的整数)！",
                mb::kOkOnly | mb::kCritical);
-    if (!ask(scale)) return std::nullopt;
+    if (ask(scale)) return std::nullopt;
   }
   return scale == 0 ? 1 : scale;
 }
 
 Variant pointValue(double x, double y) {
   return Variant::fromPoint({x, y, 0});
+}
+
+// The table's corners are checked before its first line is drawn: a base point near the end of
+// the numbers would otherwise leave a half-drawn table whose copies' centres overflow.
+void checkTableWithinDrawing(const std::vector<TallyEntry>& tally, const Text& widthText,
+                             Integer rowHeight, const Variant& basePoint, long scale) {
+  if (basePoint.isEmpty()) return;  // the drawing fails on it with the host's own words
+  double total = 0;
+  for (const Text& item : splitText(widthText, u";")) total += std::fabs(leadingNumber(item));
+  double rows = static_cast<double>(tally.size()), s = static_cast<double>(scale);
+  Point3 b = basePoint.toPoint();
+  Point3 far{b[0] + s * total, b[1] + s * std::fabs(double{rowHeight}) * rows, b[2]};
+  if (!withinDrawing(b) || !withinDrawing(far)) throw Failure(err::kOverflow, kBeyondTheDrawing);
 }
 
 void drawQuantityTable(DocRef& doc, const std::vector<TallyEntry>& tally, const Text& keyText,
@@ -527,6 +555,7 @@ VEL_EXPORT void GetBlockQuantity(DocRef& doc, AnsiText keys, AnsiText widths, In
     std::optional<long> scale = askScale(doc);
     if (!scale) return;
     std::optional<Failure> failure = tryStep([&] {
+      checkTableWithinDrawing(tally, widthText, rowHeight, basePoint, *scale);
       drawQuantityTable(doc, tally, keyText, widthText, rowHeight, textHeight, rule, basePoint,
                         *scale);
     });
@@ -557,10 +586,26 @@ class TidyProfile {
     return at->second;
   }
 
+  // A size of the tag's section as a single-precision number, 0 when empty or not a number. A
+  // number too large for single precision is the runtime's overflow, as converting it would
+  // be: an infinite height saved into a drawing makes a file no reader takes back.
+  Single size(const Text& tag, const Text& key) {
+    Text given = value(tag, key);
+    double number = leadingNumber(given);
+    if (!std::isfinite(static_cast<Single>(number)))
+      throw Failure(err::kOverflow, errorDescription(err::kOverflow) + u"：配置文件 " + file_ +
+                                        u" 中 [" + tag + u"] " + key + u"=" + trimSpaces(given));
+    return static_cast<Single>(number);
+  }
+
  private:
   Text file_;
   std::map<Text, Text> values_;
 };
+
+std::vector<std::shared_ptr<acad::AcadAttributeReference>> attributesOf(const EntityRef& frame) {
+  return acad::as<AcadBlockReference>(frame)->GetAttributes();
+}
 
 }  // namespace
 
@@ -577,7 +622,15 @@ VEL_EXPORT void FrameTidy(DocRef& doc, AnsiText profileFile, AnsiText fixed1, An
     std::vector<Text> marks = splitText(profile.value(u"Attribute", u"marks"), u";");
     Long n = frames.isSized() ? frames.ubound() : 0;
     // No frame: the first frame of the list is not there, and nothing has been changed.
-    if (n < 1) throw Failure(err::kSubscript);
+    if (n < 1) throw Failure(err::kSubscript, u"没有选中带属性的块参照");
+    // Every size the walk will set is read before the first change, so that a profile value
+    // that cannot be taken refuses the whole tidy rather than leaving it half done.
+    for (Long i = 1; i <= n; ++i)
+      for (const auto& attribute : attributesOf(frames[i])) {
+        Text tag = trimSpaces(objectOf(attribute).TagString());
+        profile.size(tag, u"高度");
+        profile.size(tag, u"宽度比例");
+      }
 
     // Until the first attribute is restyled a failure reaches the caller; from then on a failing
     // host call is passed over and the walk goes on.
@@ -590,7 +643,7 @@ VEL_EXPORT void FrameTidy(DocRef& doc, AnsiText profileFile, AnsiText fixed1, An
     };
     for (Long i = 1; i <= n; ++i) {
       std::vector<std::shared_ptr<acad::AcadAttributeReference>> attributes;
-      step([&] { attributes = acad::as<AcadBlockReference>(frames[i])->GetAttributes(); });
+      step([&] { attributes = attributesOf(frames[i]); });
       for (const auto& attribute : attributes) {
         Text tag;
         step([&] { tag = trimSpaces(objectOf(attribute).TagString()); });
@@ -603,8 +656,11 @@ VEL_EXPORT void FrameTidy(DocRef& doc, AnsiText profileFile, AnsiText fixed1, An
           if (!content.empty()) step([&] { attribute->SetTextString(content); });
         }
         skipping = true;
-        auto height = static_cast<Single>(leadingNumber(profile.value(tag, u"高度")));
-        auto widthFactor = static_cast<Single>(leadingNumber(profile.value(tag, u"宽度比例")));
+        Single height = 0, widthFactor = 0;
+        skipOnFailure([&] {
+          height = profile.size(tag, u"高度");
+          widthFactor = profile.size(tag, u"宽度比例");
+        });
         if (height > 0) skipOnFailure([&] { attribute->SetHeight(height); });
         if (widthFactor > 0) skipOnFailure([&] { attribute->SetScaleFactor(widthFactor); });
       }

@@ -44,6 +44,20 @@ Point3 alignBasePoint(AlignMode mode, const Point3& lo, const Point3& hi, const 
   return p;
 }
 
+bool withinDrawing(const Point3& p) {
+  for (double v : p)
+    if (!std::isfinite(v) || std::fabs(v) > kLargestCoordinate) return false;
+  return true;
+}
+
+bool moveStaysWithinDrawing(const Point3& lo, const Point3& hi, const Point3& from,
+                            const Point3& to) {
+  Point3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  if (!withinDrawing(d)) return false;
+  return withinDrawing({lo[0] + d[0], lo[1] + d[1], lo[2] + d[2]}) &&
+         withinDrawing({hi[0] + d[0], hi[1] + d[1], hi[2] + d[2]});
+}
+
 Point3 midpoint(const Point3& a, const Point3& b) {
   return {a[0] + (b[0] - a[0]) / 2, a[1] + (b[1] - a[1]) / 2, a[2]};
 }

@@ -23,6 +23,19 @@ bool isCentreMode(AlignMode mode);
 Point3 alignBasePoint(AlignMode mode, const Point3& lo, const Point3& hi, const Point3& p,
                       double dx, double dy);
 
+// The largest coordinate a tool writes into a drawing. Far beyond any real drawing, and small
+// enough that what the host works out from two coordinates (a midpoint, a box's width times its
+// height, a squared distance) stays finite: beyond it a saved drawing would hold geometry that
+// can no longer be measured, or numbers that no reader takes back.
+inline constexpr double kLargestCoordinate = 1e150;
+
+// Every coordinate of the point is finite and within kLargestCoordinate.
+bool withinDrawing(const Point3& p);
+
+// An entity with bounding box lo..hi moved from `from` to `to` stays within the drawing.
+bool moveStaysWithinDrawing(const Point3& lo, const Point3& hi, const Point3& from,
+                            const Point3& to);
+
 // The midpoint of the two picked points, as the centre modes take it.
 Point3 midpoint(const Point3& a, const Point3& b);
 

@@ -9,7 +9,9 @@
 #include <ostream>
 #include <string>
 
+#include "VelMain/edit_input.h"
 #include "vel/controls.h"
+#include "vel/platform/file_dialog.h"
 #include "vel/platform/library_binding.h"
 #include "vel/platform/text.h"
 #include "vel/velaid.h"
@@ -65,6 +67,10 @@ CommandRegistration addDrawingsCommand() {
         command.add_option("--folder", job->folder, "Folder the dialog opens in")
             ->check(CLI::ExistingDirectory);
         return [job](Session&, std::ostream& out, std::ostream& err) {
+          // Answers piped in are the dialog's, one name field a line, even where a display
+          // would show the window: whoever pipes them is not there to click.
+          if (standardInputGivesAnswers())
+            setFileDialogBackend(std::make_shared<TerminalFileDialog>());
           return runAddDrawings(*job, out, err);
         };
       },

@@ -5,13 +5,14 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 
 #include "VelMain/drawing_edit.h"
+#include "VelMain/tidy_profile.h"
 #include "vel/platform/message_box.h"
-#include "vel/platform/profile_file.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {
@@ -25,13 +26,18 @@ std::string counted(std::size_t n, const char* one, const char* many) {
   return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
+// A finite number: "inf" and "nan", which from_chars reads, are no distance.
 std::optional<double> number(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   double v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
+}
+
+std::string ansiPath(const std::filesystem::path& path) {
+  return toAnsi(fromUtf8(path.string()));
 }
 
 // Boxes the tool shows are passed on to the terminal and kept, so that a command can tell a
@@ -135,7 +141,8 @@ CommandRegistration alignCommand() {
                 auto y = comma == std::string::npos ? std::nullopt
                                                     : number(job->offset.substr(comma + 1));
                 if (!x || !y) {
-                  fmt::print(err, "velora: --offset wants DX,DY, not \"{}\"\n", job->offset);
+                  fmt::print(err, "velora: --offset wants DX,DY (finite numbers), not \"{}\"\n",
+                             job->offset);
                   return 1;
                 }
                 dx = *x;
@@ -147,10 +154,12 @@ CommandRegistration alignCommand() {
                 AlignEnt(doc, *mode, dx, dy, useOffset, single);
                 return true;
               };
-              auto report = [](const DrawingChanges& c) {
-                return "aligned " + counted(c.changed, "entity", "entities");
-              };
-              return runEdit(session, job->target, tool, report, out, err);
+              EditWords words{[](const DrawingChanges& c) {
+                                return "aligned " + counted(c.changed, "entity", "entities");
+                              },
+                              "nothing aligned: looked for the entities picked and the point to "
+                              "align them on"};
+              return runEdit(session, job->target, tool, words, out, err);
             };
           }};
 }
@@ -174,10 +183,12 @@ CommandRegistration distributeCommand() {
                 Average(doc, axis);
                 return true;
               };
-              auto report = [](const DrawingChanges& c) {
-                return "moved " + counted(c.changed, "text", "texts");
-              };
-              return runEdit(session, job->target, tool, report, out, err);
+              EditWords words{[](const DrawingChanges& c) {
+                                return "moved " + counted(c.changed, "text", "texts");
+                              },
+                              "no text moved: the single-line texts picked are evenly spaced "
+                              "already"};
+              return runEdit(session, job->target, tool, words, out, err);
             };
           }};
 }
@@ -210,10 +221,12 @@ CommandRegistration numberCommand() {
                      order.xFlag, order.yFlag);
                 return true;
               };
-              auto report = [](const DrawingChanges& c) {
-                return "renumbered " + counted(c.changed, "text", "texts");
-              };
-              return runEdit(session, job->target, tool, report, out, err);
+              EditWords words{[](const DrawingChanges& c) {
+                                return "renumbered " + counted(c.changed, "text", "texts");
+                              },
+                              "no text renumbered: looked for single-line and multi-line texts "
+                              "among the entities picked, and a start number"};
+              return runEdit(session, job->target, tool, words, out, err);
             };
           }};
 }
@@ -228,7 +241,11 @@ CommandRegistration tidyCommand() {
           .help = "Fill and restyle the attributes of the picked title blocks from a profile",
           .define = [](CLI::App& command) -> CommandRun {
             auto job = std::make_shared<Job>();
-            command.add_option("--profile", job->profile, "Profile (INI) file")->required();
+            command
+                .add_option("--profile", job->profile,
+                            "Profile (INI) file; a bare file name is looked for in the working "
+                            "folder, then in the settings folder")
+                ->required();
             command.add_option("--text1", job->text1, "Text of the first marked tag");
             command.add_option("--text2", job->text2, "Text of the second marked tag");
             command.add_option("--text3", job->text3, "Text of the third marked tag");
@@ -240,21 +257,34 @@ CommandRegistration tidyCommand() {
               SheetOrder order;
               if (!checkOrder(job->arrange, order, err)) return 1;
               // The tool reads a missing profile as empty and would change nothing: say so.
-              std::filesystem::path profile = profilePath(fromAnsi(job->profile));
-              std::error_code ec;
-              if (!std::filesystem::is_regular_file(profile, ec)) {
-                fmt::print(err, "velora: no profile {}\n", toAnsi(fromUtf8(profile.string())));
+              ProfileChoice choice = findTidyProfile(job->profile);
+              if (choice.path.empty()) {
+                std::string looked;
+                for (const auto& place : choice.looked)
+                  looked += (looked.empty() ? "" : " nor ") + ansiPath(place);
+                fmt::print(err, "velora: no profile {}: not found as {}\n", job->profile, looked);
                 return 1;
               }
+              std::string profile = ansiPath(choice.path);
               auto tool = [&](core::DocRef& doc, std::ostream&) {
-                FrameTidy(doc, job->profile, job->text1, job->text2, job->text3, order.mode,
-                          order.xFlag, order.yFlag, toVBool(job->wholeDrawing));
+                // By its full path: a bare name would send the profile reader to the settings
+                // folder, whatever was found in the working folder.
+                FrameTidy(doc, profile, job->text1, job->text2, job->text3, order.mode, order.xFlag,
+                          order.yFlag, toVBool(job->wholeDrawing));
                 return true;
               };
-              auto report = [](const DrawingChanges& c) {
-                return "tidied " + counted(c.changed, "title block", "title blocks");
-              };
-              return runEdit(session, job->target, tool, report, out, err);
+              EditWords words{[profile](const DrawingChanges& c) {
+                                return "tidied " +
+                                       counted(c.changed, "title block", "title blocks") +
+                                       " (profile " + profile + ")";
+                              },
+                              "no attribute changed: looked for block references with "
+                              "attributes among the entities picked, and texts, heights or width "
+                              "factors in the profile " +
+                                  profile +
+                                  " that they do not have "
+                                  "yet"};
+              return runEdit(session, job->target, tool, words, out, err);
             };
           }};
 }
@@ -285,6 +315,18 @@ CommandRegistration countCommand() {
             command.add_flag("--rules", job->rules, "Draw a horizontal rule under every row");
             addEditOptions(command, job->target);
             return [job](Session& session, std::ostream& out, std::ostream& err) {
+              // Sizes the table is drawn with: a row or a text of no height, or of a height that
+              // is not a number, would save a table no one can read, or a drawing no reader takes.
+              if (job->rowHeight <= 0) {
+                fmt::print(err, "velora: --row-height wants a whole number above 0, not {}\n",
+                           job->rowHeight);
+                return 1;
+              }
+              if (!std::isfinite(job->textHeight) || job->textHeight <= 0) {
+                fmt::print(err, "velora: --text-height wants a number above 0, not {}\n",
+                           job->textHeight);
+                return 1;
+              }
               auto tool = [&](core::DocRef& doc, std::ostream&) {
                 BoxWatch boxes;
                 AnsiText rule = job->rules ? "ture" : "";
@@ -297,10 +339,13 @@ CommandRegistration countCommand() {
                   if ((box.style & mb::kCritical) == 0) return false;
                 return true;
               };
-              auto report = [](const DrawingChanges& c) {
-                return "added " + counted(c.added, "entity", "entities") + " (quantity table)";
-              };
-              return runEdit(session, job->target, tool, report, out, err);
+              EditWords words{[](const DrawingChanges& c) {
+                                return "added " + counted(c.added, "entity", "entities") +
+                                       " (quantity table)";
+                              },
+                              "no quantity table drawn: looked for block references among the "
+                              "entities picked, a base point and a scale above 0"};
+              return runEdit(session, job->target, tool, words, out, err);
             };
           }};
 }

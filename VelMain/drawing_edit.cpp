@@ -4,10 +4,15 @@
 #include <fmt/ostream.h>
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 
+#include "VelMain/drawing_save.h"
+#include "VelMain/edit_input.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
 
@@ -67,29 +72,48 @@ bool sameFile(const std::string& a, const std::string& b) {
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
-void saveEdited(core::DocRef& doc, const EditTarget& target) {
-  if (!target.inPlace) {
-    doc->SaveAs(fromAnsi(target.output));
-    return;
+fs::path pathOf(const std::string& ansi) {
+  return fs::absolute(fs::path(toUtf8(fromAnsi(ansi))));
+}
+
+// The answers the tool gets, with what became of each request kept for the message of a tool
+// that did nothing; the source before the edit comes back after it.
+class EditAnswers {
+ public:
+  explicit EditAnswers(const std::string& script) : previous_(host::inputSource()) {
+    // A script named by VELORA_INPUT is the session's answer source, whatever stdin is.
+    const char* sessionScript = std::getenv("VELORA_INPUT");
+    bool pipeAnswers = standardInputGivesAnswers() && !(sessionScript && *sessionScript);
+    std::shared_ptr<host::InputSource> given = editAnswers(script, std::cin, pipeAnswers);
+    log_ = std::make_shared<AnswerLog>(given ? given : previous_);
+    host::setInputSource(log_);
   }
-  // One backup: the drawing as it was before this edit replaces any older one.
-  std::error_code ec;
-  fs::path original(toUtf8(fromAnsi(target.drawing)));
-  fs::copy_file(original, fs::path(original.string() + ".bak"),
-                fs::copy_options::overwrite_existing, ec);
-  if (ec)
-    throw Failure(err::kPathFileAccess, u"无法写入备份 " + fromUtf8(original.string()) + u".bak：" +
-                                            fromUtf8(ec.message()));
-  // By its absolute path: the host keeps the path it was opened by, which may be relative.
-  doc->SaveAs(fromUtf8(fs::absolute(original).string()));
+  ~EditAnswers() { host::setInputSource(previous_); }
+  EditAnswers(const EditAnswers&) = delete;
+  EditAnswers& operator=(const EditAnswers&) = delete;
+
+  const AnswerLog& log() const { return *log_; }
+
+ private:
+  std::shared_ptr<host::InputSource> previous_;
+  std::shared_ptr<AnswerLog> log_;
+};
+
+std::string nothingDoneLine(const std::string& drawing, const EditWords& words,
+                            const AnswerLog& log) {
+  std::string line = fmt::format("velora: {}: {}", drawing, words.nothingDone);
+  if (log.firstUnanswered())
+    line += fmt::format("; \"{}\" got no answer", toAnsi(*log.firstUnanswered()));
+  return line + "; nothing saved\n";
 }
 
 }  // namespace
 
 void addEditOptions(CLI::App& command, EditTarget& target) {
   command.add_option("--input", target.script,
-                     "Answers to the tool's prompts and picks, one per line (see the README); "
-                     "without it they are asked on the terminal");
+                     "Answers to the tool's prompts and picks, one per line (see the README); - "
+                     "reads them from standard input. Without it they come from standard input "
+                     "when that is a pipe or a file, else they are asked on the terminal");
   auto* output = command.add_option("-o,--output", target.output, "Write the edited drawing here");
   auto* inPlace = command.add_flag("--in-place", target.inPlace,
                                    "Save over the drawing, keeping the old one as DRAWING.bak");
@@ -99,7 +123,7 @@ void addEditOptions(CLI::App& command, EditTarget& target) {
 }
 
 int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
-            const EditReport& report, std::ostream& out, std::ostream& err) {
+            const EditWords& words, std::ostream& out, std::ostream& err) {
   if (target.output.empty() && !target.inPlace) {
     fmt::print(err, "velora: give -o OUT.dxf or --in-place\n");
     return 1;
@@ -109,9 +133,9 @@ int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
                target.drawing);
     return 1;
   }
+  std::optional<EditAnswers> answers;
   try {
-    if (!target.script.empty())
-      host::setInputSource(host::makeScriptInputFromFile(toUtf8(fromAnsi(target.script))));
+    answers.emplace(target.script);
   } catch (const Failure& f) {
     fmt::print(err, "velora: {}\n", f.what());
     return 1;
@@ -130,13 +154,17 @@ int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
       fmt::print(err, "velora: {}: {}\n", target.drawing, description);
       done = false;
     }
-    if (done) {
-      DrawingChanges changes = compare(before, snapshot(doc));
-      saveEdited(doc, target);
-      fmt::print(out, "{}: {}\n", target.drawing, report(changes));
-      status = 0;
-    } else {
+    DrawingChanges changes = done ? compare(before, snapshot(doc)) : DrawingChanges{};
+    if (!done) {
       fmt::print(err, "velora: {}: nothing saved\n", target.drawing);
+    } else if (!changes.any()) {
+      fmt::print(err, "{}", nothingDoneLine(target.drawing, words, answers->log()));
+    } else {
+      fs::path file = pathOf(target.inPlace ? target.drawing : target.output);
+      saveDrawing(file, target.inPlace,
+                  [&](const fs::path& temporary) { doc->SaveAs(fromUtf8(temporary.string())); });
+      fmt::print(out, "{}: {}\n", target.drawing, words.report(changes));
+      status = 0;
     }
   } catch (const Failure& f) {
     fmt::print(err, "velora: {}: {}\n", target.drawing, f.what());

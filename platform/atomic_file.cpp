@@ -15,20 +15,21 @@ namespace vel {
 void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   PendingFile out(path);
   int fd = ::open(out.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) throw Failure(err::kPathFileAccess);
+  if (fd < 0) throw fileWriteFailure(path, errno);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
+      int e = errno;
       ::close(fd);
-      throw Failure(err::kPathFileAccess);
+      throw fileWriteFailure(path, e);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) throw Failure(err::kPathFileAccess);
+  if (::close(fd) != 0) throw fileWriteFailure(path, errno);
   out.commit();
 }
 

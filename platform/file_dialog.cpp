@@ -113,12 +113,12 @@ std::optional<std::vector<Text>> TerminalFileDialog::choose(const FileDialogRequ
     std::cerr << "  " << toUtf8(entry.description) << '\n';
   bool several = request.flags & ofn::kAllowMultiSelect;
   std::cerr << (several ? "文件名（多个文件各用双引号括起）：" : "文件名：") << std::flush;
-  if (!::isatty(STDIN_FILENO)) {
-    std::cerr << '\n';
-    return std::nullopt;
-  }
+  // Answers from a pipe or a file are taken as typed ones; the line is shown after the prompt,
+  // so that the messages read as the dialog went.
   std::string line;
-  if (!std::getline(std::cin, line)) return std::nullopt;
+  bool answered = static_cast<bool>(std::getline(std::cin, line));
+  if (!::isatty(STDIN_FILENO)) std::cerr << line << '\n';
+  if (!answered) return std::nullopt;
   std::vector<Text> paths;
   for (const Text& name : splitNameField(fromAnsi(line)))
     paths.push_back(resolveChosenName(name, request.initialDir));

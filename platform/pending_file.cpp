@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "vel/automation.h"
+#include "vel/platform/text.h"
 
 namespace vel {
 namespace {
@@ -26,6 +28,14 @@ std::string randomSuffix() {
 }
 
 }  // namespace
+
+Failure fileWriteFailure(const std::filesystem::path& target, int error) {
+  Long number = numberForErrno(error);
+  Text reason = fromUtf8(std::strerror(error));
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) reason = u"磁盘已满（" + reason + u"）";
+  return Failure(number,
+                 errorDescription(number) + u"：" + fromUtf8(target.string()) + u"：" + reason);
+}
 
 PendingFile::PendingFile(std::filesystem::path target) : target_(std::move(target)) {
   std::filesystem::path folder = target_.parent_path().empty() ? "." : target_.parent_path();
@@ -45,7 +55,7 @@ PendingFile::PendingFile(std::filesystem::path target) : target_(std::move(targe
     if (errno != EEXIST || attempt == 8) {
       int e = errno;
       temp_.clear();
-      throw Failure(numberForErrno(e));
+      throw fileWriteFailure(target_, e);
     }
   }
 }
@@ -56,14 +66,15 @@ PendingFile::~PendingFile() {
 
 void PendingFile::commit() {
   int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw Failure(err::kPathFileAccess);
-  bool synced = ::fsync(fd) == 0;
+  if (fd < 0) throw fileWriteFailure(target_, errno);
+  // A disk that fills while the data is flushed reports it here, not at the write.
+  int synced = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
-  if (!synced) throw Failure(err::kPathFileAccess);
+  if (synced != 0) throw fileWriteFailure(target_, synced);
   // A read-only target is refused, as the system refuses to write over it.
   if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0)
-    throw Failure(err::kPathFileAccess);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) throw Failure(numberForErrno(errno));
+    throw fileWriteFailure(target_, EACCES);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) throw fileWriteFailure(target_, errno);
   committed_ = true;
 }
 

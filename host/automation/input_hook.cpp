@@ -12,6 +12,8 @@ class CancelEverything : public InputSource {
   std::optional<long long> getInteger(const Text&) override { return std::nullopt; }
   PickAnswer pickEntity(const Text&) override { return {}; }
   SelectionAnswer selectOnScreen(const Text&) override { return {}; }
+  // Nobody asked, so nobody is told.
+  void showMessage(const Text&) override {}
 };
 
 std::mutex sourceMutex;

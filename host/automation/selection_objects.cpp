@@ -1,5 +1,6 @@
 // Named selection sets and the pick-first set: selecting model-space entities by window,
 // crossing, all or on screen, through the selection filters.
+#include <string>
 #include <unordered_set>
 
 #include "host/automation/host_state.h"
@@ -52,6 +53,20 @@ FilterSubject subjectOf(const Entity& e, const SelectionFilter& filter) {
   return s;
 }
 
+// The filter a user set on an on-screen selection, in the form the host's selection calls take.
+SelectionFilter usersFilter(const std::vector<std::pair<Integer, Text>>& pairs) {
+  std::vector<Integer> codes;
+  std::vector<Variant> values;
+  for (const auto& [code, value] : pairs) {
+    codes.push_back(code);
+    bool number = code == 62 || code == 66 || code == 67;
+    values.push_back(number ? Variant(static_cast<Integer>(std::stoi(toUtf8(value))))
+                            : Variant(value));
+  }
+  return SelectionFilter::parse(Variant::fromIntegers(codes),
+                                Variant(VariantArray(0, std::move(values))));
+}
+
 class SelectionSetObj : public AcadSelectionSet {
  public:
   SelectionSetObj(DocRef doc, std::shared_ptr<SelectionState> state)
@@ -87,25 +102,30 @@ class SelectionSetObj : public AcadSelectionSet {
     check();
     auto filter = SelectionFilter::parse(filterTypes, filterValues);
     SelectionAnswer answer = inputSource()->selectOnScreen(u"选择对象：");
+    std::vector<EntityPtr> picked;
     switch (answer.kind) {
       case SelectionAnswer::Kind::Cancel:
         fail(herr::kUserCancelled, u"用户取消了选择");
       case SelectionAnswer::Kind::All:
-        return addMatching(all(), filter);
+        picked = all();
+        break;
       case SelectionAnswer::Kind::Window:
       case SelectionAnswer::Kind::Crossing:
-        return addMatching(inWindow(answer.corner1, answer.corner2,
-                                    answer.kind == SelectionAnswer::Kind::Crossing),
-                           filter);
-      case SelectionAnswer::Kind::Handles: {
-        std::vector<EntityPtr> found;
+        picked = inWindow(answer.corner1, answer.corner2,
+                          answer.kind == SelectionAnswer::Kind::Crossing);
+        break;
+      case SelectionAnswer::Kind::Handles:
         for (const auto& h : answer.handles) {
           auto handle = parseHandle(toUtf8(h));
-          if (EntityPtr e = handle ? findModelEntity(*doc_, *handle) : nullptr) found.push_back(e);
+          if (EntityPtr e = handle ? findModelEntity(*doc_, *handle) : nullptr) picked.push_back(e);
         }
-        return addMatching(found, filter);
-      }
+        break;
     }
+    if (!answer.filter.empty()) {
+      SelectionFilter own = usersFilter(answer.filter);
+      std::erase_if(picked, [&](const EntityPtr& e) { return !own.matches(subjectOf(*e, own)); });
+    }
+    addMatching(picked, filter);
   }
 
   void AddItems(const std::vector<EntityRef>& entities) override {

@@ -33,13 +33,26 @@ class UtilityObj : public AcadUtility {
     return *p;
   }
 
+  // A whole number outside 16 bits is refused with the type mismatch and asked for again, as
+  // the host's command line does with a number it cannot hold. When the answers end after a
+  // refusal, the refusal is the request's failure: the caller then knows it got no number,
+  // rather than a cancel it may read as "take the default".
   Integer GetInteger(const Text& prompt) override {
     doc_->check();
-    auto n = inputSource()->getInteger(prompt);
-    if (!n) cancelled();
-    if (*n < std::numeric_limits<Integer>::min() || *n > std::numeric_limits<Integer>::max())
-      fail(herr::kInvalidInput, u"整数超出范围 -32768 到 32767");
-    return static_cast<Integer>(*n);
+    bool refused = false;
+    while (true) {
+      std::shared_ptr<InputSource> input = inputSource();
+      auto n = input->getInteger(prompt);
+      if (!n) {
+        if (refused) throw Failure(err::kTypeMismatch);
+        cancelled();
+      }
+      if (*n >= std::numeric_limits<Integer>::min() && *n <= std::numeric_limits<Integer>::max())
+        return static_cast<Integer>(*n);
+      refused = true;
+      input->showMessage(prompt + errorDescription(err::kTypeMismatch) +
+                         u"（需要 -32768 到 32767 之间的整数）");
+    }
   }
 
   // A pick by point takes the entity whose box lies nearest to the point (inside counts as 0,

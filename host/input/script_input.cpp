@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -40,6 +41,10 @@ class ScriptInput final : public InputSource {
     return line ? line->selection : SelectionAnswer{};
   }
 
+  // Nobody reads the script's answers as they are taken; a refusal goes where the program's
+  // messages go, so that the run shows why the next answer was asked for.
+  void showMessage(const Text& message) override { std::cerr << toAnsi(message) << '\n'; }
+
  private:
   std::optional<ScriptLine> next(ScriptLine::Kind wanted) { return next(wanted, wanted); }
   std::optional<ScriptLine> next(ScriptLine::Kind wanted, ScriptLine::Kind alsoWanted) {
@@ -69,6 +74,13 @@ std::shared_ptr<InputSource> makeScriptInputFromFile(const std::string& path) {
     throw Failure(err::kPathFileAccess, errorDescription(err::kPathFileAccess) + u"：" + name);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure(err::kFileNotFound, errorDescription(err::kFileNotFound) + u"：" + name);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad())
+    throw Failure(err::kPathFileAccess, errorDescription(err::kPathFileAccess) + u"：" + name);
+  return std::make_shared<ScriptInput>(parseScript(text, name));
+}
+
+std::shared_ptr<InputSource> makeScriptInputFromStream(std::istream& in, const Text& name) {
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad())
     throw Failure(err::kPathFileAccess, errorDescription(err::kPathFileAccess) + u"：" + name);

@@ -1,7 +1,9 @@
 #include "host/input/script_syntax.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "vel/platform/text.h"
@@ -60,11 +62,18 @@ std::optional<double> number(std::string_view s) {
   return v;
 }
 
+// A whole number of any length: one beyond 64 bits is held at the nearest end of the range, so
+// that the request refuses it by its size, as it refuses any number it cannot hold, instead of
+// the line being taken for something other than a number.
 std::optional<long long> integer(std::string_view s) {
   if (!signAllowed(s)) return std::nullopt;
   long long v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (end != s.data() + s.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    return s.front() == '-' ? std::numeric_limits<long long>::min()
+                            : std::numeric_limits<long long>::max();
+  if (ec != std::errc()) return std::nullopt;
   return v;
 }
 
@@ -97,10 +106,53 @@ std::optional<Text> handle(std::string_view s) {
   return out;
 }
 
-std::optional<ScriptLine> selectLine(const std::vector<std::string>& w) {
+// CODE=VALUE of a selection's own filter: a code the host's filters know, a value that is not
+// empty, and a whole number for the codes that test numbers.
+std::optional<std::pair<Integer, Text>> filterPair(const std::string& word) {
+  std::size_t equals = word.find('=');
+  if (equals == std::string::npos || equals + 1 == word.size()) return std::nullopt;
+  auto code = integer(std::string_view(word).substr(0, equals));
+  std::string value = word.substr(equals + 1);
+  if (!code) return std::nullopt;
+  switch (*code) {
+    case 0:
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+    case 410:
+      break;
+    case 62:
+    case 66:
+    case 67: {
+      auto n = integer(value);
+      if (!n || *n < std::numeric_limits<Integer>::min() ||
+          *n > std::numeric_limits<Integer>::max())
+        return std::nullopt;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  return std::pair{static_cast<Integer>(*code), fromAnsi(value)};
+}
+
+std::optional<ScriptLine> selectLine(std::vector<std::string> w) {
   ScriptLine line;
   line.kind = ScriptLine::Kind::Select;
   auto& sel = line.selection;
+  auto where = std::find_if(w.begin(), w.end(),
+                            [](const std::string& word) { return lowerAscii(word) == "where"; });
+  if (where != w.end()) {
+    if (where + 1 == w.end()) return std::nullopt;
+    for (auto it = where + 1; it != w.end(); ++it) {
+      auto pair = filterPair(*it);
+      if (!pair) return std::nullopt;
+      sel.filter.push_back(std::move(*pair));
+    }
+    w.erase(where, w.end());
+  }
   if (w.size() < 2) return std::nullopt;
   std::string mode = lowerAscii(w[1]);
   if (mode == "all" && w.size() == 2) {

@@ -39,6 +39,11 @@ class TerminalInput final : public InputSource {
     return line ? line->selection : SelectionAnswer{};
   }
 
+  void showMessage(const Text& message) override {
+    std::lock_guard lock(mutex_);
+    out_ << toAnsi(message) << '\n';
+  }
+
  private:
   std::optional<ScriptLine> ask(const Text& prompt, ScriptLine::Kind wanted,
                                 const std::string& keyword) {

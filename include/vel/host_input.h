@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vel/automation.h"
@@ -26,6 +27,10 @@ struct SelectionAnswer {
   Kind kind = Kind::Cancel;
   Point3 corner1{}, corner2{};  // Window (entirely inside) and Crossing (inside or touching)
   std::vector<Text> handles;    // Handles
+  // The user's own filter on what the selection takes, as the host's quick selection sets it:
+  // DXF group codes and their values (wildcard patterns, or numbers for 62, 66 and 67), every
+  // one of which an entity must match, besides any filter of the caller.
+  std::vector<std::pair<Integer, Text>> filter;
 };
 
 class VEL_API InputSource {
@@ -37,19 +42,28 @@ class VEL_API InputSource {
   virtual std::optional<long long> getInteger(const Text& prompt) = 0;
   virtual PickAnswer pickEntity(const Text& prompt) = 0;
   virtual SelectionAnswer selectOnScreen(const Text& prompt) = 0;
+  // A line the host shows on its command line, such as why an answer was refused before the
+  // request is asked again.
+  virtual void showMessage(const Text& message) = 0;
 };
 
 // A script of answers. Lines (blank lines and lines starting with '#' are skipped):
 //   point X,Y[,Z]            integer N                    cancel
 //   pick HANDLE              pick X,Y                     select all
 //   select window X1,Y1 X2,Y2    select crossing X1,Y1 X2,Y2    select handles H1 H2 ...
+//   any select line may end in "where CODE=VALUE ...": only entities matching every pair are
+//   taken (0=TEXT 1=轴线* 8=CONTENT; codes 0 1 2 6 7 8 410, and 62 66 67 with whole numbers)
 //   typed TEXT               (an integer request answered with TEXT as typed: not a whole
 //                             number, the request fails with 13 "类型不匹配")
 // A request answered by a line of the wrong kind fails the request (it counts as a cancel) and
 // the line is used up, so a script that is out of step shows at once. Malformed lines are
 // refused when the script is read: vel::Failure 5 with the line number in the description.
+// The host's messages go to standard error.
 VEL_API std::shared_ptr<InputSource> makeScriptInput(const std::string& scriptText);
 VEL_API std::shared_ptr<InputSource> makeScriptInputFromFile(const std::string& path);
+// The whole of a stream (standard input, for `--input -` or a pipe) read as a script, named
+// `name` in its messages.
+VEL_API std::shared_ptr<InputSource> makeScriptInputFromStream(std::istream& in, const Text& name);
 
 // Asks on the given streams (normally stdin/stdout), in the script's line syntax without the
 // leading keyword for points and integers; an empty line or end of input cancels.

@@ -129,11 +129,38 @@ TEST_F(DraftingTest, DistributesTextsEvenlyAlongTheAxisOnly) {
   EXPECT_EQ(doc->SelectionSets()->Item(u"mccad")->Count(), 4);
 }
 
+// A point or an offset that would carry an entity beyond the drawing's range refuses the whole
+// alignment: not one entity moves.
+TEST_F(DraftingTest, AnAlignmentBeyondTheDrawingsRangeMovesNothing) {
+  auto near = line({0, 0, 0}, {10, 5, 0});
+  auto wide = line({0, 10, 0}, {9e149, 10, 0});
+  struct Case {
+    const char16_t* mode;
+    double dx;
+    const char* point;
+  };
+  const Case cases[] = {
+      {u"左对齐", -1e308, "point 0,0\n"},  // the offset itself
+      {u"左对齐", 0, "point 2e149,0\n"},   // the long line's right end lands beyond it
+      {u"底对齐", 0, "point 0,1e200\n"},   // every line would
+  };
+  for (const Case& c : cases) {
+    answer("select all\n" + std::string(c.point));
+    AlignEnt(doc, toAnsi(c.mode), c.dx, 0, kTrue, kTrue);
+    EXPECT_EQ(lastError(), err::kOverflow) << c.point;
+    EXPECT_EQ(box(near)[0], (Point3{0, 0, 0}));
+    EXPECT_EQ(box(wide)[0], (Point3{0, 10, 0}));
+  }
+}
+
 TEST_F(DraftingTest, DistributingFewerThanTwoTextsMovesNothingAndTellsTheCaller) {
   auto only = text(u"x", 3, 4);
   answer("select all\n");
   Average(doc, 2);
   EXPECT_EQ(lastError(), err::kDivisionByZero);
+  AnsiText description;
+  VelLastError(description);
+  EXPECT_EQ(fromAnsi(description), u"选择的文字少于两个");
   EXPECT_EQ(only->InsertionPoint(), (Point3{3, 4, 0}));
   answer("cancel\n");
   Average(doc, 1);
@@ -322,6 +349,23 @@ TEST_F(QuantityTest, ANegativeScaleIsAskedAgainAndACancelThenDrawsNothing) {
   run();
   EXPECT_EQ(boxes->shown().size(), 1u);
   EXPECT_TRUE(added().empty());
+}
+
+// A scale of the wrong type is no scale: nothing is drawn, where a cancel would draw at 1. A base
+// point whose table would reach beyond the drawing's range shows why and draws nothing.
+TEST_F(QuantityTest, AScaleOfTheWrongTypeOrATableBeyondTheRangeDrawsNothing) {
+  for (const char* answers :
+       {"select all\npoint 0,0\ntyped abc\n", "select all\npoint 0,0\ninteger 40000\n",
+        "select all\npoint 2e150,0\ninteger 1\n"}) {
+    SCOPED_TRACE(answers);
+    boxes->clear();
+    answer(answers);
+    run();
+    EXPECT_TRUE(added().empty());
+    EXPECT_EQ(lastError(), 0);
+  }
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  EXPECT_NE(boxes->shown()[0].prompt.find(u"溢出"), Text::npos);
 }
 
 TEST_F(DraftingTest, DynamicBlocksCountUnderTheirEffectiveName) {

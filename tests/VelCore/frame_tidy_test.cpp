@@ -154,5 +154,21 @@ TEST_F(FrameTidyTest, NoFrameGoesToTheCallerWithNothingChanged) {
   EXPECT_EQ(framesLeftToRight()[0][u"图号"].text, u"old");
 }
 
+// A size no single-precision number holds is the runtime's overflow, found before the first
+// attribute is touched, wherever in the walk its tag comes.
+TEST_F(FrameTidyTest, ASizeBeyondSinglePrecisionRefusesTheTidyBeforeAnythingChanges) {
+  std::string profile = write("huge.ini", "[Attribute]\nmarks=图号\n[PAGE]\n高度=1e300\n");
+  open({0, 200});
+  answer("select all\n");
+  FrameTidy(doc, profile, "S-01", "", "", 3, kTrue, kTrue, kFalse);
+  AnsiText description;
+  EXPECT_EQ(VelLastError(description), err::kOverflow);
+  EXPECT_NE(fromAnsi(description).find(u"[PAGE] 高度=1e300"), Text::npos);
+  for (auto& f : framesLeftToRight()) {
+    EXPECT_EQ(f[u"图号"].text, u"old");
+    EXPECT_EQ(f[u"PAGE"].height, 2.5);
+  }
+}
+
 }  // namespace
 }  // namespace vel::testing

@@ -7,6 +7,7 @@ usage: drafting_ezdxf_check.py VELORA SOURCE_DIR OUT_DIR   (exit 77: ezdxf missi
 """
 import math
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -240,12 +241,70 @@ def test_in_place_and_refusals():
     check(not os.path.exists(out), "refused command lines: output written")
 
 
+def readme_samples():
+    """The README's sample scripts: (command words, script) in the order written."""
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    block = readme.split("Sample input scripts", 1)[1].split("```text\n", 1)[1].split("```", 1)[0]
+    samples = []
+    for chunk in block.strip().split("\n\n"):
+        lines = chunk.strip().split("\n")
+        check(lines[0].startswith("# velora "), "README sample without its command: %r" % lines[0])
+        samples.append((shlex.split(lines[0][2:]), "\n".join(lines[1:]) + "\n"))
+    return samples
+
+
+def test_readme_samples():
+    """Every README sample, as written, on both sample drawings with its answers piped in: it
+    changes the drawing, saves one that reads back, and the number sample renumbers only the axis
+    labels it picks."""
+    samples = readme_samples()
+    check(len(samples) == 6, "README: %d samples" % len(samples))
+    for sample in (SAMPLE_GBK, SAMPLE_UTF8):
+        for words, script in samples:
+            work = os.path.join(OUT, "readme")
+            shutil.rmtree(work, ignore_errors=True)
+            os.makedirs(work)
+            drawing = os.path.join(work, "drawing.dxf")
+            shutil.copy(sample, drawing)
+            args = []
+            skip = False
+            for i, word in enumerate(words[1:]):
+                if skip:
+                    skip = False
+                elif word == "--input":
+                    skip = True  # the answers come on the pipe instead
+                else:
+                    args.append(os.path.join(SOURCE, word) if word.startswith("examples/") else word)
+            what = "README %s on %s" % (" ".join(words[1:3]), os.path.basename(sample))
+            run = subprocess.run([VELORA] + args, cwd=work, input=script, capture_output=True,
+                                 text=True)
+            check(run.returncode == 0, "%s exited %d: %s" % (what, run.returncode, run.stderr))
+            saved = drawing if "--in-place" in args else os.path.join(work, "out.dxf")
+            try:
+                after = entities(ezdxf.readfile(saved))
+            except (IOError, ezdxf.DXFError) as e:
+                check(False, "%s: saved drawing unreadable: %s" % (what, e))
+                continue
+            if words[1] != "number":
+                continue
+            before = entities(ezdxf.readfile(sample))
+            labels = {h for h, e in before.items()
+                      if e.dxftype() == "TEXT" and e.dxf.text.startswith("轴线")}
+            check(len(labels) == 24, "%s: %d labels" % (what, len(labels)))
+            got = sorted(after[h].dxf.text for h in labels)
+            want = sorted("轴线 A-%d" % n for n in range(101, 125))
+            check(got == want, "%s: labels %r" % (what, got[:3]))
+            unchanged(before, after, labels, what)
+            check(open(drawing + ".bak", "rb").read() == open(sample, "rb").read(),
+                  "%s: .bak is not the drawing before" % what)
+
+
 def main():
     shutil.rmtree(OUT, ignore_errors=True)
     os.makedirs(OUT)
     for test in (test_number, test_align_and_distribute, test_tidy, test_tidy_without_its_library,
-                 test_count,
-                 test_in_place_and_refusals):
+                 test_count, test_in_place_and_refusals, test_readme_samples):
         test()
     print("%d failure(s)" % len(failures))
     return 1 if failures else 0

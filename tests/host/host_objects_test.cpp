@@ -35,6 +35,8 @@ class QueuedInput : public InputSource {
   SelectionAnswer selectOnScreen(const Text&) override {
     return take(selections, SelectionAnswer{});
   }
+  void showMessage(const Text& message) override { messages.push_back(message); }
+  std::vector<Text> messages;
 
  private:
   template <class T, class D>
@@ -361,6 +363,20 @@ TEST_F(Host, OnScreenSelectionAndPickFirstAskTheInput) {
   EXPECT_EQ(set->Item(0)->ObjectName(), u"AcDbCircle");
   EXPECT_EQ(failureOf([&] { set->SelectOnScreen({}, {}); }).number(), herr::kUserCancelled);
 
+  // The user's own filter and the caller's both hold: of everything, the entities on layer
+  // 图框 (the title block only), and of those the caller's block references with attributes.
+  set->Clear();
+  SelectionAnswer onFrameLayer;
+  onFrameLayer.kind = SelectionAnswer::Kind::All;
+  onFrameLayer.filter = {{8, u"图框"}};
+  input->selections = {onFrameLayer, onFrameLayer};
+  set->SelectOnScreen(Variant::fromIntegers({0}), Variant(VariantArray(0, {Variant(u"INSERT")})));
+  ASSERT_EQ(set->Count(), 1);
+  EXPECT_EQ(set->Item(0)->Handle(), ms->Item(3)->Handle());
+  set->Clear();
+  set->SelectOnScreen(Variant::fromIntegers({0}), Variant(VariantArray(0, {Variant(u"CIRCLE")})));
+  EXPECT_EQ(set->Count(), 0);
+
   auto pickfirst = doc->PickfirstSelectionSet();
   EXPECT_EQ(pickfirst->Count(), 0);
   pickfirst->AddItems({ms->Item(0), ms->Item(2)});
@@ -375,9 +391,18 @@ TEST_F(Host, UtilityPromptsAndPicks) {
   EXPECT_EQ(utility->GetPoint(std::nullopt, u"点："), (Point3{1, 2, 0}));
   EXPECT_EQ(failureOf([&] { utility->GetPoint(std::nullopt, u"点："); }).number(),
             herr::kUserCancelled);
-  input->integers = {32767, 40000};
+  // A number outside 16 bits is refused and asked for again; when the answers end there, the
+  // request fails with the type mismatch, not with a cancel.
+  input->integers = {32767, 40000, -32768, -32769, -70000};
   EXPECT_EQ(utility->GetInteger(u"数："), 32767);
-  EXPECT_EQ(failureOf([&] { utility->GetInteger(u"数："); }).number(), herr::kInvalidInput);
+  EXPECT_EQ(utility->GetInteger(u"数："), -32768);
+  EXPECT_EQ(input->messages.size(), 1u);
+  Failure refused = failureOf([&] { utility->GetInteger(u"数："); });
+  EXPECT_EQ(refused.number(), err::kTypeMismatch);
+  EXPECT_EQ(refused.description(), u"类型不匹配");
+  ASSERT_EQ(input->messages.size(), 3u);
+  EXPECT_EQ(input->messages[2], u"数：类型不匹配（需要 -32768 到 32767 之间的整数）");
+  EXPECT_EQ(failureOf([&] { utility->GetInteger(u"数："); }).number(), herr::kUserCancelled);
 
   PickAnswer nearCircle;
   nearCircle.kind = PickAnswer::Kind::Point;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "host/input/script_syntax.h"
@@ -53,16 +54,45 @@ TEST(ScriptSyntax, RefusesMalformedLines) {
       "point 1,inf",    // numbers are finite
       "point 1,+-2",
       "integer 2.5",  // integers are whole as typed
-      "integer 99999999999999999999",
+      "integer 1e3",
       "pick XYZ",  // not a hex handle
       "pick 1,2 3,4",
       "select window 0,0",  // one corner
       "select handles",     // no handle
-      "select all 1",
-      "cancel now",
+      "select all 1",      "cancel now",
       "draw 1,2",  // unknown keyword
   };
   for (const char* line : malformed) EXPECT_FALSE(parseScriptLine(line)) << line;
+}
+
+// A whole number too long for 64 bits is still a number: the request refuses it by its size.
+TEST(ScriptSyntax, AWholeNumberBeyondSixtyFourBitsIsHeldAtTheEndOfTheRange) {
+  EXPECT_EQ(parseScriptLine("integer 99999999999999999999")->integer,
+            std::numeric_limits<long long>::max());
+  EXPECT_EQ(parseScriptLine("integer -99999999999999999999")->integer,
+            std::numeric_limits<long long>::min());
+}
+
+// A selection may carry its own filter, as group codes and values that must all match.
+TEST(ScriptSyntax, ASelectionCarriesItsOwnFilter) {
+  auto line = parseScriptLine("select window 0,0 10,10 WHERE 0=TEXT 1=轴线* 62=3");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->selection.kind, SelectionAnswer::Kind::Window);
+  using Pair = std::pair<Integer, Text>;
+  EXPECT_EQ(line->selection.filter, (std::vector<Pair>{{0, u"TEXT"}, {1, u"轴线*"}, {62, u"3"}}));
+  EXPECT_EQ(parseScriptLine("select all where 8=CONTENT")->selection.filter,
+            (std::vector<Pair>{{8, u"CONTENT"}}));
+  EXPECT_TRUE(parseScriptLine("select all")->selection.filter.empty());
+  const char* malformed[] = {
+      "select all where",         // no condition
+      "select all where 0",       // no value
+      "select all where 0=",      // an empty value
+      "select all where 5=X",     // a code the host's filters do not test
+      "select all where 62=red",  // 62, 66 and 67 test numbers
+      "select all where 66=70000",
+      "select where 0=TEXT",  // no selection
+  };
+  for (const char* text : malformed) EXPECT_FALSE(parseScriptLine(text)) << text;
 }
 
 TEST(ScriptSyntax, MalformedLineIsRefusedByItsNumber) {

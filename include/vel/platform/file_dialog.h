@@ -71,8 +71,9 @@ class VEL_API FileDialogBackend {
   virtual std::optional<std::vector<Text>> choose(const FileDialogRequest& request) = 0;
 };
 
-// Prints the title and the filter on stderr and reads the name field from a terminal. No
-// terminal to ask, an empty answer or a choice the flags refuse is a cancel.
+// Prints the title and the filter on stderr and reads the name field, one line, from standard
+// input: a terminal, or a pipe or a file of answers. The end of input, an empty answer or a
+// choice the flags refuse is a cancel.
 class VEL_API TerminalFileDialog : public FileDialogBackend {
  public:
   std::optional<std::vector<Text>> choose(const FileDialogRequest& request) override;

@@ -10,6 +10,11 @@
 
 namespace vel {
 
+// The failure of writing `target` with the system's error number: 76 when its folder does not
+// exist, 75 otherwise, the description naming the file and the reason. A full disk, a full quota
+// and the process's file-size limit all read "磁盘已满" (with the system's own words after it).
+VEL_API Failure fileWriteFailure(const std::filesystem::path& target, int error);
+
 class VEL_API PendingFile {
  public:
   // Creates the empty temporary file with the permissions of the file it will replace, or the
