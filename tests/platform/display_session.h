@@ -59,6 +59,9 @@ class StartedProgram {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     constexpr int kWrite = O_WRONLY | O_CREAT | O_TRUNC;
+    // Not the test's own input: a program on the display that finds a pipe or a file there takes
+    // its answers from it instead of from its windows.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!how.output.empty())
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, how.output.c_str(), kWrite, 0644);
     if (!how.errors.empty())
