@@ -484,7 +484,7 @@ void checkTableWithinDrawing(const std::vector<TallyEntry>& tally, const Text& w
   for (const Text& item : splitText(widthText, u";")) total += std::fabs(leadingNumber(item));
   double rows = static_cast<double>(tally.size()), s = static_cast<double>(scale);
   Point3 b = basePoint.toPoint();
-  Point3 far{b[0] + s * total, b[1] + s * std::fabs(double{rowHeight}) * rows, b[2]};
+  Point3 far{b[0] + s * total, b[1] + s * std::fabs(static_cast<double>(rowHeight)) * rows, b[2]};
   if (!withinDrawing(b) || !withinDrawing(far)) throw Failure(err::kOverflow, kBeyondTheDrawing);
 }
 
