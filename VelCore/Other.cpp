@@ -7,6 +7,7 @@
 #include "VelCore/frame_rules.h"
 #include "VelCore/kernel_internal.h"
 #include "VelCore/progress_display.h"
+#include "VelCore/scheme_document.h"
 #include "VelCore/scheme_file.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/clock.h"
@@ -180,10 +181,18 @@ VEL_EXPORT void SaveXmlFile(VArray<PlotScheme>& schemes, const AnsiText& path) {
       std::filesystem::remove(pathFromText(target), ignored);
       return;
     }
-    std::string bytes = formatSchemeFile(schemes.items());
     if (target.size() < 4 || foldCase(target.substr(target.size() - 4)) != u".xml")
       target += u".xml";
-    writeFileAtomically(pathFromText(target), bytes);
+    const std::filesystem::path file = pathFromText(target);
+    // The file is edited rather than written anew, so that what it holds beyond the schemes'
+    // fields, and its encoding, stay; one that cannot be read is refused, not replaced.
+    std::optional<std::string> bytes;
+    try {
+      bytes = rewriteSchemeFile(readWholeFile(file), schemes.items());
+    } catch (const Failure& f) {
+      if (f.number() != err::kFileNotFound) throw;
+    }
+    writeFileAtomically(file, bytes ? *bytes : formatSchemeFile(schemes.items()));
   });
 }
 

@@ -1,12 +1,12 @@
 #include "VelCore/scheme_file.h"
 
-#include <pugixml.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "VelCore/scheme_encoding.h"
+#include "VelCore/scheme_xml.h"
 #include "vel/platform/text.h"
 
 namespace vel::core {
@@ -29,30 +29,10 @@ enum Field {
   kNumberOfCopies,
   kFieldCount
 };
-
-const char* const kFieldNames[kFieldCount] = {
-    "ProjectName", "PrinterName", "PaperLocaleName", "PaperCanonicalName",
-    "BlockName",   "IsCovered",   "PrintStyle",      "IsUse",
-    "PaperWidth",  "PaperHeight", "NumberOfCopies"};
+static_assert(kFieldCount == kSchemeFieldCount);
 
 std::string boolText(VBool value) {
   return value != kFalse ? "True" : "False";
-}
-
-std::vector<std::string> fieldTexts(const PlotScheme& s) {
-  std::vector<std::string> texts(kFieldCount);
-  texts[kProjectName] = toUtf8(s.ProjectName);
-  texts[kPrinterName] = toUtf8(s.PrinterName);
-  texts[kPaperLocaleName] = toUtf8(s.PaperLocaleName);
-  texts[kPaperCanonicalName] = toUtf8(s.PaperCanonicalName);
-  texts[kBlockName] = toUtf8(s.BlockName);
-  texts[kIsCovered] = boolText(s.IsCovered);
-  texts[kPrintStyle] = toUtf8(s.PrintStyle);
-  texts[kIsUse] = boolText(s.IsUse);
-  texts[kPaperWidth] = formatSchemeNumber(s.PaperWidth);
-  texts[kPaperHeight] = formatSchemeNumber(s.PaperHeight);
-  texts[kNumberOfCopies] = std::to_string(s.NumberOfCopies);
-  return texts;
 }
 
 void appendText(pugi::xml_node parent, const char* text) {
@@ -128,7 +108,50 @@ bool isElementNamed(pugi::xml_node node, const char* name) {
   return node && node.type() == pugi::node_element && std::string_view(node.name()) == name;
 }
 
+bool isBlank(const char* text) {
+  for (; *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  return true;
+}
+
 }  // namespace
+
+const char* const kSchemeFieldNames[kSchemeFieldCount] = {
+    "ProjectName", "PrinterName", "PaperLocaleName", "PaperCanonicalName",
+    "BlockName",   "IsCovered",   "PrintStyle",      "IsUse",
+    "PaperWidth",  "PaperHeight", "NumberOfCopies"};
+
+std::vector<std::string> schemeFieldTexts(const PlotScheme& s) {
+  std::vector<std::string> texts(kFieldCount);
+  texts[kProjectName] = toUtf8(s.ProjectName);
+  texts[kPrinterName] = toUtf8(s.PrinterName);
+  texts[kPaperLocaleName] = toUtf8(s.PaperLocaleName);
+  texts[kPaperCanonicalName] = toUtf8(s.PaperCanonicalName);
+  texts[kBlockName] = toUtf8(s.BlockName);
+  texts[kIsCovered] = boolText(s.IsCovered);
+  texts[kPrintStyle] = toUtf8(s.PrintStyle);
+  texts[kIsUse] = boolText(s.IsUse);
+  texts[kPaperWidth] = formatSchemeNumber(s.PaperWidth);
+  texts[kPaperHeight] = formatSchemeNumber(s.PaperHeight);
+  texts[kNumberOfCopies] = std::to_string(s.NumberOfCopies);
+  return texts;
+}
+
+std::vector<pugi::xml_node> positionalChildren(pugi::xml_node node) {
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    pugi::xml_node_type type = child.type();
+    if (type == pugi::node_element || type == pugi::node_cdata ||
+        (type == pugi::node_pcdata && !isBlank(child.value())))
+      children.push_back(child);
+  }
+  return children;
+}
+
+bool isSchemeNode(const std::vector<pugi::xml_node>& children) {
+  return children.size() >= 2 && isElementNamed(children[0], "ProjectName") &&
+         isElementNamed(children[1], "PrinterName");
+}
 
 std::string formatSchemeNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return value == 0 ? "0" : std::to_string(value);
@@ -180,8 +203,8 @@ std::string formatSchemeFile(const std::vector<PlotScheme>& schemes) {
     appendText(root, "    ");
     pugi::xml_node values = root.append_child("Values");
     appendText(values, kCrLf);
-    std::vector<std::string> texts = fieldTexts(scheme);
-    for (int f = 0; f < kFieldCount; ++f) appendField(8, values, kFieldNames[f], texts[f]);
+    std::vector<std::string> texts = schemeFieldTexts(scheme);
+    for (int f = 0; f < kFieldCount; ++f) appendField(8, values, kSchemeFieldNames[f], texts[f]);
   }
   std::ostringstream out;
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
@@ -189,23 +212,26 @@ std::string formatSchemeFile(const std::vector<PlotScheme>& schemes) {
 }
 
 std::optional<std::vector<SchemeNode>> readSchemeNodes(std::string_view bytes) {
+  std::string text;
+  try {
+    text = schemeTextAsUtf8(bytes, detectSchemeEncoding(bytes));
+  } catch (const Failure&) {
+    return std::nullopt;  // an encoding that cannot be read is a file that cannot be read
+  }
   pugi::xml_document doc;
   // Whitespace-only text between elements is not kept, as the file's reader never kept it.
   pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   pugi::xml_node root = doc.document_element();
   if (!parsed || !root) return std::nullopt;
 
   std::vector<SchemeNode> nodes;
   for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-    pugi::xml_node first = node.first_child();
-    if (!isElementNamed(first, "ProjectName") ||
-        !isElementNamed(first.next_sibling(), "PrinterName"))
-      continue;
+    std::vector<pugi::xml_node> children = positionalChildren(node);
+    if (!isSchemeNode(children)) continue;
     SchemeNode texts;
-    for (pugi::xml_node child = first; child && texts.size() < kFieldCount;
-         child = child.next_sibling())
-      texts.push_back(textContent(child));
+    for (std::size_t i = 0; i < children.size() && i < kSchemeFieldCount; ++i)
+      texts.push_back(textContent(children[i]));
     nodes.push_back(std::move(texts));
   }
   return nodes;

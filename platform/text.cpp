@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -62,6 +63,14 @@ std::string icuName(int codePage) {
       return "windows-950-2000";
     case 54936:
       return "GB18030";
+    case 1200:
+      return "UTF-16LE";
+    case 1201:
+      return "UTF-16BE";
+    case 20127:
+      return "US-ASCII";
+    case 28591:
+      return "ISO-8859-1";
     default:
       if (codePage >= 1250 && codePage <= 1258) return "windows-" + std::to_string(codePage);
       if (codePage == 874) return "windows-874-2000";
@@ -134,6 +143,49 @@ std::string toCodePage(std::u16string_view text, int codePage) {
   if (U_FAILURE(status)) throw Failure(err::kInvalidCall);
   out.resize(static_cast<std::size_t>(n));
   return out;
+}
+
+std::optional<std::size_t> firstInvalidBytes(std::string_view bytes, int codePage) {
+  Converter conv = openConverter(codePage);
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  const char* const begin = bytes.data();
+  const char* source = begin;
+  UChar buffer[512];
+  do {
+    UChar* target = buffer;
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(conv.get(), &target, buffer + std::size(buffer), &source, begin + bytes.size(),
+                   nullptr, true, &status);
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  if (!U_FAILURE(status)) return std::nullopt;
+  // The converter has consumed the offending bytes; they lie just before where it stopped.
+  char invalid[32];
+  int8_t length = sizeof invalid;
+  UErrorCode ignored = U_ZERO_ERROR;
+  ucnv_getInvalidChars(conv.get(), invalid, &length, &ignored);
+  return static_cast<std::size_t>(source - begin) - static_cast<std::size_t>(length);
+}
+
+std::optional<std::size_t> firstUnmappable(std::u16string_view text, int codePage) {
+  Converter conv = openConverter(codePage);
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setFromUCallBack(conv.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  const UChar* const begin = reinterpret_cast<const UChar*>(text.data());
+  const UChar* source = begin;
+  char buffer[1024];
+  do {
+    char* target = buffer;
+    status = U_ZERO_ERROR;
+    ucnv_fromUnicode(conv.get(), &target, buffer + sizeof buffer, &source, begin + text.size(),
+                     nullptr, true, &status);
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  if (!U_FAILURE(status)) return std::nullopt;
+  UChar invalid[8];
+  int8_t length = static_cast<int8_t>(std::size(invalid));
+  UErrorCode ignored = U_ZERO_ERROR;
+  ucnv_getInvalidUChars(conv.get(), invalid, &length, &ignored);
+  return static_cast<std::size_t>(source - begin) - static_cast<std::size_t>(length);
 }
 
 Text fromAnsi(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vel {
@@ -58,6 +59,41 @@ TEST(CodePage, UnknownNumberIsInvalidCall) {
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), 5);
   }
+}
+
+TEST(CodePage, FindsWhatAConversionWouldReplace) {
+  struct Case {
+    const char* note;
+    int codePage;
+    std::string bytes;
+    std::optional<std::size_t> invalidAt;
+  };
+  const Case bytes[] = {
+      {"GBK", 936, "a\xCD\xBC", std::nullopt},
+      {"GBK, a lead byte without its trail", 936, "a\xCD\xBC\x81 b", 3},
+      {"UTF-8, a lone continuation byte", 65001, "ab\x80", 2},
+      {"UTF-8, an encoded surrogate", 65001, "a\xED\xA0\x80", 1},
+      {"UTF-16 LE, a cut-off unit", 1200, std::string("a\0b", 3), 2},
+  };
+  for (const Case& c : bytes)
+    EXPECT_EQ(firstInvalidBytes(c.bytes, c.codePage), c.invalidAt) << c.note;
+
+  struct TextCase {
+    const char* note;
+    int codePage;
+    std::u16string text;
+    std::optional<std::size_t> unmappableAt;
+  };
+  const TextCase texts[] = {
+      {"GBK holds the euro sign", 936, u"图€", std::nullopt},
+      {"but no emoji", 936, u"图😀纸", 1},
+      {"nor Hangul", 936, u"ab한", 2},
+      {"GB18030 holds every character", 54936, u"图😀한", std::nullopt},
+      {"UTF-8 no lone surrogate", 65001, std::u16string(u"a") + char16_t(0xD800) + u"b", 1},
+      {"UTF-16 BE holds an emoji", 1201, u"😀", std::nullopt},
+  };
+  for (const TextCase& c : texts)
+    EXPECT_EQ(firstUnmappable(c.text, c.codePage), c.unmappableAt) << c.note;
 }
 
 TEST(CaseInsensitive, ComparesByUnicodeFolding) {

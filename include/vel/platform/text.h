@@ -2,6 +2,8 @@
 // comparison by Unicode case folding, and the runtime's small text helpers the kernel relies on.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,12 @@ VEL_API AnsiText toAnsi(std::u16string_view text);
 // runtime error 5.
 VEL_API Text fromCodePage(std::string_view bytes, int codePage);
 VEL_API std::string toCodePage(std::u16string_view text, int codePage);
+// What the two conversions above would silently replace, for files that must be written back as
+// they were read: the offset of the first byte sequence that is not valid in the code page, and
+// the index of the first UTF-16 unit of a character it cannot hold (a lone surrogate counts);
+// nullopt when there is none. 1200 and 1201 are UTF-16 LE and BE, without a byte-order mark.
+VEL_API std::optional<std::size_t> firstInvalidBytes(std::string_view bytes, int codePage);
+VEL_API std::optional<std::size_t> firstUnmappable(std::u16string_view text, int codePage);
 
 VEL_API Text fromUtf8(std::string_view utf8);
 VEL_API std::string toUtf8(std::u16string_view text);
