@@ -23,6 +23,7 @@
 #include "vel/platform/event_pump.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/process_start.h"
+#include "vel/platform/save_dialog.h"
 #include "vel/platform/text.h"
 
 namespace vel::core {
@@ -295,7 +296,11 @@ class BatchRun {
         pdfRoute(i, n, start.drawnAhead);
         break;
       case FrameStart::Route::Device:
-        frameStep(i, [&] { objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName()); });
+        frameStep(i, [&] {
+          // A device that asks for a file name shows the sheet to whoever answers.
+          objectOf(plot_).SetSheetNumber(i);
+          objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
+        });
         break;
     }
     return true;
@@ -491,7 +496,7 @@ class BatchRun {
     Text plotFile;
     if (!frameStep(i, [&] { plotFile = temp_.path() + u"frame.plt"; })) return;
     auto whenKnown = [this, i, name = frameName_, pdf](bool made) {
-      if (!made) failures_.frame(i, name, u"没有生成 " + pdf);
+      if (!made) failures_.frame(i, name, u"没有生成 " + pdf + whyNoPrinter());
     };
     if (std::optional<bool> made =
             producePdf(i, outputPath, plotFile, drawnAhead, std::nullopt, whenKnown))
@@ -527,7 +532,7 @@ class BatchRun {
       if (made)
         group_.frames.push_back(i);
       else
-        failures_.frame(i, name, u"没有生成 PDF，" + target + u" 里缺这一张");
+        failures_.frame(i, name, u"没有生成 PDF，" + target + u" 里缺这一张" + whyNoPrinter());
     };
     // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
     std::optional<SheetTurn> turn;
@@ -555,6 +560,7 @@ class BatchRun {
                                  std::optional<SheetTurn> turn,
                                  std::function<void(bool)> whenKnown) {
     Text pdf = outputPath + u".pdf";
+    noPrinter_.reset();
     if (!printerFallback_) {
       Text source = plotFile;
       if (drawnAhead) {
@@ -582,6 +588,9 @@ class BatchRun {
         converterAnswered_ = true;
     }
     if (printerFallback_) {
+      // Only a dialog that can be shown can be answered. Without one the printer would write
+      // where nobody looks, or wait for an answer that cannot come: the frame fails, saying why.
+      if ((noPrinter_ = saveDialogUnavailable())) return false;
       ignoring_ = false;
       pid_t saver = -1;
       try {
@@ -595,6 +604,7 @@ class BatchRun {
       // name. One that pressed Save ends by itself right after; a plot that failed, was cancelled
       // or timed out leaves its helper waiting, so it is ended at once.
       try {
+        objectOf(plot_).SetSheetNumber(i);
         objectOf(plot_).PlotToDevice(objectOf(layout_).ConfigName());
       } catch (...) {
         endProgram(saver, std::chrono::milliseconds(0));
@@ -618,6 +628,12 @@ class BatchRun {
         });
       return r;
     };
+  }
+
+  // Why the frame just produced could not go to the PDF printer, for its failure line; once.
+  Text whyNoPrinter() {
+    std::optional<Text> why = std::exchange(noPrinter_, std::nullopt);
+    return why ? u"：转换失败，而 PDF 打印机的保存对话框无法显示（" + *why + u"）" : Text();
   }
 
   Text targetOf(const PdfGroup& group) const { return folder_ + group.baseName + u".pdf"; }
@@ -698,6 +714,7 @@ class BatchRun {
   std::vector<Text> written_;  // the merged PDFs this call wrote
   PlotFailures failures_;
   bool printerFallback_ = false;
+  std::optional<Text> noPrinter_;   // the frame just produced had no printer dialog: why
   bool converterAnswered_ = false;  // a conversion of this call gave an answer other than -1
   bool ignoring_ = false;
   std::optional<PendingPdf> pending_;

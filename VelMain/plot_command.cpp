@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
+#include <fmt/ranges.h>
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -208,8 +209,25 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   const auto done = static_cast<std::size_t>(
       std::count_if(report.drawings.begin(), report.drawings.end(),
                     [](const DrawingOutcome& d) { return d.status == DrawingStatus::kPlotted; }));
-  fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", done, count, count == 1 ? "" : "s",
-             setup.ownFolders ? "each drawing's folder" : setup.folder.string());
+  // Outputs the run's folder does not hold are named too: frames plotted to a device that writes
+  // into a folder of its own, PDFs saved where the PDF printer's save dialog was answered.
+  std::vector<std::string> elsewhere;
+  for (const std::string& folder : outputFolders(report)) {
+    bool ownFolder = false;
+    if (setup.ownFolders)
+      for (const DrawingOutcome& d : report.drawings) {
+        std::error_code ignored;
+        fs::path drawingFolder = fs::absolute(d.drawing, ignored).parent_path();
+        ownFolder = ownFolder || foldersElsewhere({folder}, drawingFolder.string()).empty();
+      }
+    else
+      ownFolder = foldersElsewhere({folder}, setup.folder.string()).empty();
+    if (!ownFolder) elsewhere.push_back(folder);
+  }
+  fmt::print(out, "{} of {} drawing{} plotted; output in {}{}{}\n", done, count,
+             count == 1 ? "" : "s",
+             setup.ownFolders ? "each drawing's folder" : setup.folder.string(),
+             elsewhere.empty() ? "" : ", and in ", fmt::join(elsewhere, ", "));
   if (report.cancelled) fmt::print(err, "velora: cancelled\n");
   report.exitStatus = done == count ? 0 : 1;
   if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return 1;

@@ -10,6 +10,7 @@
 #include "VelMain/drawing_loop.h"
 #include "VelMain/plot_outputs.h"
 #include "vel/platform/text.h"
+#include "vel/velhost.h"
 
 namespace vel::app {
 namespace {
@@ -45,6 +46,21 @@ Long framesIn(core::DocRef& doc, VArray<PlotScheme>& schemes, const PlotOptions&
   Long n = GetDrawBoxs(doc, frames, schemes, detection);
   AnsiText description;
   return VelLastError(description) != 0 ? -1 : n;
+}
+
+// What plots to a device wrote where the device or its save dialog put it, beside what the run
+// wrote in its own folder: files still there (a member merged away is not an output) and not
+// already counted (the PDF printer's answer for a frame of the PDF route is the run's own file).
+void addDeviceOutputs(const core::DocRef& doc, std::vector<std::string>& outputs) {
+  for (const Text& written : host::deviceOutputs(doc)) {
+    std::string path = fs::path(toUtf8(written)).lexically_normal().string();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) continue;
+    bool known = std::any_of(outputs.begin(), outputs.end(), [&](const std::string& o) {
+      return fs::path(o).lexically_normal().string() == path;
+    });
+    if (!known) outputs.push_back(toAnsi(fromUtf8(path)));
+  }
 }
 
 void closeQuietly(core::DocRef& doc) {
@@ -107,6 +123,7 @@ void plotDrawings(Session& session, PlotSetup& setup, PlotBars& bars, const Plot
                     bars.drawingLabel, bars.batchBar, bars.batchLabel, bars.elapsedLabel,
                     static_cast<Long>(position), count, list.batchStart);
       outcome.outputs = outputs.written();
+      addDeviceOutputs(drawing.doc, outcome.outputs);
       if (bars.endLine) bars.endLine();
       if (done == kTrue) return true;
       if (!stopRequested())

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <set>
 
 #include "VelMain/json_text.h"
 #include "vel/platform/atomic_file.h"
@@ -31,6 +32,26 @@ const char* statusName(DrawingStatus status) {
 }
 
 }  // namespace
+
+std::vector<std::string> outputFolders(const PlotReport& report) {
+  std::set<std::string> folders;
+  for (const DrawingOutcome& d : report.drawings)
+    for (const std::string& output : d.outputs)
+      folders.insert(std::filesystem::path(output).parent_path().lexically_normal().string());
+  return {folders.begin(), folders.end()};
+}
+
+std::vector<std::string> foldersElsewhere(const std::vector<std::string>& folders,
+                                          const std::string& runFolder) {
+  std::filesystem::path run = std::filesystem::path(runFolder).lexically_normal();
+  if (!run.has_filename() && run.has_parent_path()) run = run.parent_path();  // "/o/" is "/o"
+  std::vector<std::string> elsewhere;
+  for (const std::string& folder : folders) {
+    std::filesystem::path inside = std::filesystem::path(folder).lexically_relative(run);
+    if (inside.empty() || *inside.begin() == "..") elsewhere.push_back(folder);
+  }
+  return elsewhere;
+}
 
 std::string reportJson(const PlotReport& report) {
   std::string json = "{\n  \"shard\": ";
@@ -60,6 +81,11 @@ std::string reportJson(const PlotReport& report) {
       "\"frames\": {}, \"outputs\": {}}},\n",
       report.drawings.size(), plotted, failed, report.drawings.size() - plotted - failed, frames,
       outputs);
+  json += "  \"output_folders\": [";
+  std::vector<std::string> folders = outputFolders(report);
+  for (std::size_t k = 0; k < folders.size(); ++k)
+    json += (k == 0 ? "" : ", ") + jsonPath(folders[k]);
+  json += "],\n";
   json += fmt::format("  \"cancelled\": {},\n  \"exit_status\": {}\n}}\n",
                       report.cancelled ? "true" : "false", report.exitStatus);
   return json;

@@ -31,9 +31,18 @@ struct PlotReport {
   int exitStatus = 0;
 };
 
+// Every folder an output of the run lies in, each once, sorted: the output folder, its
+// sub-folders, and wherever a device or the PDF printer's save dialog put a file.
+std::vector<std::string> outputFolders(const PlotReport& report);
+
+// The folders of `folders` that do not lie in `runFolder` (nor are it): where a user who looks
+// only in the folder the run was given would miss outputs.
+std::vector<std::string> foldersElsewhere(const std::vector<std::string>& folders,
+                                          const std::string& runFolder);
+
 // The report as JSON text, paths turned to UTF-8 from the terminal's code page: the shard
 // (null without --shard), one entry per drawing with its status "plotted", "failed" or
-// "not reached", and totals.
+// "not reached", totals, and the folders the outputs lie in.
 std::string reportJson(const PlotReport& report);
 
 // Writes the report whole or not at all; false, with the reason on `err`, when it cannot.

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
@@ -88,8 +91,35 @@ Text numberedPath(const Text& folder, std::u16string_view proposedName,
   }
 }
 
-DialogWatcher::DialogWatcher(DesktopWindows& desktop, SaveTarget target, FilePresence present)
-    : desktop_(desktop), target_(std::move(target)), present_(std::move(present)) {}
+Text sheetPath(const Text& folder, std::u16string_view proposedName, Long sheet) {
+  return folder + replaceMarker(proposedName, sequenceSuffix(sheet));
+}
+
+void keepAsBackup(const Text& path) {
+  std::error_code ignored;
+  std::filesystem::rename(pathFromText(path), pathFromText(path + u".bak"), ignored);
+}
+
+Long sheetOf(DesktopWindows& desktop, const std::vector<WindowHandle>& children) {
+  for (WindowHandle child : children) {
+    if (!equalsIgnoreCase(readWindowText(desktop, child).className, kSheetClass)) continue;
+    std::string digits = toUtf8(trimSpaces(desktop.text(child)));
+    long sheet = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), sheet);
+    // A number no batch reaches is no sheet: the file is numbered as if none were said.
+    if (error == std::errc() && end == digits.data() + digits.size() && sheet > 0 &&
+        sheet <= 999999)
+      return static_cast<Long>(sheet);
+  }
+  return 0;
+}
+
+DialogWatcher::DialogWatcher(DesktopWindows& desktop, SaveTarget target, FilePresence present,
+                             SetAside setAside)
+    : desktop_(desktop),
+      target_(std::move(target)),
+      present_(std::move(present)),
+      setAside_(std::move(setAside)) {}
 
 TickOutcome DialogWatcher::tick() {
   TickOutcome outcome;
@@ -109,7 +139,10 @@ TickOutcome DialogWatcher::tick() {
 
 WindowHandle DialogWatcher::answerFields(WindowHandle dialog, TickOutcome& outcome) {
   WindowHandle save = 0;
-  for (WindowHandle child : descendantWindows(desktop_, dialog)) {
+  std::vector<WindowHandle> children = descendantWindows(desktop_, dialog);
+  Long sheet =
+      target_.kind == SaveTarget::Kind::kNumberedInFolder ? sheetOf(desktop_, children) : 0;
+  for (WindowHandle child : children) {
     WindowText read = readWindowText(desktop_, child);
     if (classIsNameField(read.className)) {
       Text proposed = desktop_.text(child);
@@ -118,7 +151,7 @@ WindowHandle DialogWatcher::answerFields(WindowHandle dialog, TickOutcome& outco
         writeField(child, target_.path);
         ++outcome.fieldsWritten;
       } else if (containsMarker(proposed)) {
-        writeField(child, numberedPath(target_.path, proposed, present_));
+        writeField(child, numberedName(proposed, sheet));
         ++outcome.fieldsWritten;
       }
     } else if (read.title == kSaveButtonText) {
@@ -126,6 +159,16 @@ WindowHandle DialogWatcher::answerFields(WindowHandle dialog, TickOutcome& outco
     }
   }
   return save;
+}
+
+// A sheet's file keeps the sheet's number whatever became of the sheets before it: the first
+// free number would give a lost sheet's number to the next. An earlier file of that sheet (a
+// batch before) is kept aside rather than replaced.
+Text DialogWatcher::numberedName(std::u16string_view proposed, Long sheet) {
+  if (sheet <= 0) return numberedPath(target_.path, proposed, present_);
+  Text path = sheetPath(target_.path, proposed, sheet);
+  if (present_(path)) setAside_(path);
+  return path;
 }
 
 void DialogWatcher::writeField(WindowHandle field, const Text& path) {

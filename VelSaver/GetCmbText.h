@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "vel/automation.h"
 #include "vel/platform/desktop_windows.h"
@@ -15,6 +16,8 @@ inline constexpr char16_t kDialogTitle[] = u"另存 PDF 文件为";
 inline constexpr char16_t kSaveButtonText[] = u"保存(&S)";
 inline constexpr char16_t kNameFieldClass[] = u"COMBOBOX";
 inline constexpr char16_t kNameMarker[] = u"Model (1)";
+// The dialog's child, never shown, whose text is the number of the sheet the dialog is for.
+inline constexpr char16_t kSheetClass[] = u"VeloraSheet";
 // The point of the Save button the press lands on, as the left button messages carry it.
 inline constexpr ClientPoint kPressPoint{1, 1};
 
@@ -22,7 +25,8 @@ inline constexpr ClientPoint kPressPoint{1, 1};
 struct SaveTarget {
   enum class Kind {
     // Into a folder (ending in the path separator), under the printer's proposed name with its
-    // marker replaced by the first free sequence suffix.
+    // marker replaced by the suffix of the sheet the dialog is for, or, from a dialog that says
+    // no sheet, by the first free sequence suffix.
     kNumberedInFolder,
     // Exactly this file, whatever the printer proposed: the engine's frame, which the engine
     // looks for afterwards. One dialog is answered.
@@ -53,11 +57,21 @@ bool filePresent(const Text& path);
 // A folder (or a link to one) exists at the path, taken as typed.
 bool folderExists(const Text& path);
 using FilePresence = std::function<bool(const Text& path)>;
+// Moves an earlier file out of the way of the one about to be saved under its name.
+using SetAside = std::function<void(const Text& path)>;
+// Keeps the earlier file as its one ".bak" copy (an older copy is replaced); a file that cannot
+// be moved stays, and the save replaces it.
+void keepAsBackup(const Text& path);
+
+// The sheet number a dialog's children carry; 0 when none does.
+Long sheetOf(DesktopWindows& desktop, const std::vector<WindowHandle>& children);
 
 // The folder followed by the proposed name with its marker replaced by the first sequence suffix
 // whose file is absent.
 Text numberedPath(const Text& folder, std::u16string_view proposedName,
                   const FilePresence& present);
+// The folder followed by the proposed name with its marker replaced by the sheet's suffix.
+Text sheetPath(const Text& folder, std::u16string_view proposedName, Long sheet);
 
 struct TickOutcome {
   int dialogsSeen = 0;    // shown windows with the dialog's title
@@ -67,7 +81,8 @@ struct TickOutcome {
 
 class DialogWatcher {
  public:
-  DialogWatcher(DesktopWindows& desktop, SaveTarget target, FilePresence present = filePresent);
+  DialogWatcher(DesktopWindows& desktop, SaveTarget target, FilePresence present = filePresent,
+                SetAside setAside = keepAsBackup);
 
   // One pass over every top-level window. An exact target stops at the first dialog whose Save
   // it pressed: the other dialogs on the desktop are other frames', answered by their own
@@ -80,10 +95,12 @@ class DialogWatcher {
   // Fills the dialog's name fields; the Save button found in it, or 0.
   WindowHandle answerFields(WindowHandle dialog, TickOutcome& outcome);
   void writeField(WindowHandle field, const Text& path);
+  Text numberedName(std::u16string_view proposed, Long sheet);
 
   DesktopWindows& desktop_;
   SaveTarget target_;
   FilePresence present_;
+  SetAside setAside_;
 };
 
 }  // namespace vel::saver

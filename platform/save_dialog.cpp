@@ -12,7 +12,12 @@ std::shared_ptr<SaveDialog> currentDialog;
 
 SaveDialog::~SaveDialog() = default;
 
-ScriptedSaveDialog::ScriptedSaveDialog(Script script) : script_(std::move(script)) {}
+ScriptedSaveDialog::ScriptedSaveDialog(Script script, std::optional<Text> unavailable)
+    : script_(std::move(script)), unavailable_(std::move(unavailable)) {}
+
+std::optional<Text> ScriptedSaveDialog::unavailable() {
+  return unavailable_;
+}
 
 SaveDialogAnswer ScriptedSaveDialog::ask(const SaveDialogRequest& request) {
   {
@@ -35,6 +40,12 @@ void setSaveDialog(std::shared_ptr<SaveDialog> dialog) {
 std::shared_ptr<SaveDialog> saveDialog() {
   std::lock_guard lock(dialogMutex);
   return currentDialog;
+}
+
+std::optional<Text> saveDialogUnavailable() {
+  std::shared_ptr<SaveDialog> dialog = saveDialog();
+  if (!dialog) return u"this program has no save dialog";
+  return dialog->unavailable();
 }
 
 }  // namespace vel

@@ -70,4 +70,11 @@ std::vector<Text> drawingWarnings(const std::shared_ptr<acad::AcadDocument>& doc
   return out;
 }
 
+std::vector<Text> deviceOutputs(const std::shared_ptr<acad::AcadDocument>& document) {
+  std::vector<Text> out;
+  if (DocRef doc = documentState(document))
+    for (const std::filesystem::path& p : doc->deviceFiles) out.push_back(u16(p.string()));
+  return out;
+}
+
 }  // namespace vel::host

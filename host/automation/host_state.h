@@ -4,6 +4,7 @@
 // herr::kDisconnected.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,10 @@ struct DocState {
   // The document's one Plot object keeps these between calls, as the host's does.
   int plotCopies = 1;
   bool plotQuiet = false;
+  Long plotSheet = 0;  // said for the next plot to the device only
+  // The files plots to a device wrote, in order: they lie where the device or its save dialog
+  // put them, which may be far from where the caller plots to.
+  std::vector<std::filesystem::path> deviceFiles;
   // Entities that could not be drawn and were left out of plots, told once each (an entity in
   // the windows of several frames is left out of each of their plots), in the order found.
   std::vector<std::string> plotWarnings;

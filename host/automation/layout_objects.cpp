@@ -1,6 +1,7 @@
 // Layouts with their plot settings, and the document's Plot object. Devices, papers and the
 // plotting itself come from the plot device catalogue (plot_devices.h).
 #include <algorithm>
+#include <utility>
 
 #include "host/automation/host_state.h"
 #include "host/plot/plot_devices.h"
@@ -209,10 +210,18 @@ class PlotObj : public AcadPlot {
     if (path.empty()) fail(herr::kInvalidInput, u"没有给出打印文件名");
     return run(std::nullopt, path);
   }
-  VBool PlotToDevice(const Text& device) override { return run(device, std::nullopt); }
+  VBool PlotToDevice(const Text& device) override {
+    Long sheet = std::exchange(doc_->plotSheet, 0);
+    return run(device, std::nullopt, sheet);
+  }
+  void SetSheetNumber(Long sheet) override {
+    doc_->check();
+    if (sheet < 0) fail(herr::kInvalidInput, u"图纸号不能是负数");
+    doc_->plotSheet = sheet;
+  }
 
  private:
-  VBool run(const std::optional<Text>& device, const std::optional<Text>& file) {
+  VBool run(const std::optional<Text>& device, const std::optional<Text>& file, Long sheet = 0) {
     doc_->check();
     Layout* layout = findLayout(doc_->drawing, u"Model");
     PlotRequest request;
@@ -225,6 +234,8 @@ class PlotObj : public AcadPlot {
     request.file = file;
     request.copies = doc_->plotCopies;
     request.quiet = doc_->plotQuiet;
+    request.sheet = sheet;
+    request.deviceFiles = &doc_->deviceFiles;
     std::vector<SkippedEntity> skipped;
     request.skipped = &skipped;
     plotDeviceCatalogue()->plot(request);

@@ -231,6 +231,7 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     } catch (const Failure& f) {
       cannotWritePlot(path, f);
     }
+    if (!r.file && r.deviceFiles) r.deviceFiles->push_back(path);
     if (!r.file && !r.quiet) std::cerr << device.name << ": " << path.string() << "\n";
   }
 
@@ -293,7 +294,7 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
     }
     if (r.file) return {fs::path(toUtf8(*r.file)), kind};
     if (d.driver == DeviceDriver::PdfPrinter)
-      if (auto chosen = askPdfPrinterPath(d, r.drawingName)) return {*chosen, kind};
+      if (auto chosen = askPdfPrinterPath(d, r.drawingName, r.sheet)) return {*chosen, kind};
     fs::path folder = deviceOutputFolder(d);
     std::error_code ec;
     fs::create_directories(folder, ec);

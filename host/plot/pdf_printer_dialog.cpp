@@ -34,7 +34,8 @@ fs::path savedPdfPath(const Text& name, const fs::path& folder) {
   return path.is_absolute() ? path : folder / path;
 }
 
-std::optional<fs::path> askPdfPrinterPath(const DeviceConfig& device, const Text& drawingName) {
+std::optional<fs::path> askPdfPrinterPath(const DeviceConfig& device, const Text& drawingName,
+                                          Long sheet) {
   std::shared_ptr<SaveDialog> dialog = saveDialog();
   if (!dialog) return std::nullopt;
   fs::path folder = deviceOutputFolder(device);
@@ -44,6 +45,7 @@ std::optional<fs::path> askPdfPrinterPath(const DeviceConfig& device, const Text
   request.folder = fromUtf8(folder.string());
   request.timeout = std::chrono::milliseconds(
       static_cast<long long>(std::llround(device.saveDialogTimeoutSeconds * 1000)));
+  request.sheet = sheet;
   SaveDialogAnswer answer = dialog->ask(request);
   switch (answer.outcome) {
     case SaveDialogAnswer::Outcome::kSaved: {
@@ -62,6 +64,11 @@ std::optional<fs::path> askPdfPrinterPath(const DeviceConfig& device, const Text
           << " 秒内无人应答，没有写出 PDF";
       throw Failure(acad::herr::kUserCancelled, fromUtf8(why.str()));
     }
+    case SaveDialogAnswer::Outcome::kNotShown:
+      // Nobody was asked: writing elsewhere without asking would put the PDF where nobody
+      // looks for it.
+      throw Failure(acad::herr::kNotAvailable, fromUtf8(device.name) + u"：保存对话框无法显示（" +
+                                                   answer.why + u"），没有写出 PDF");
     case SaveDialogAnswer::Outcome::kNoDisplay:
       break;
   }

@@ -25,10 +25,11 @@ Text proposedPdfName(const Text& drawingName);
 // appended unless the name ends with it (in any letter case).
 std::filesystem::path savedPdfPath(const Text& name, const std::filesystem::path& folder);
 
-// Asks for the PDF of one plot to the device. The path chosen; nothing when no dialog could be
-// asked (told once on stderr when a display was missing); a vel::Failure when the dialog was
-// cancelled or nobody answered it in the device's time.
+// Asks for the PDF of one plot to the device, for sheet `sheet` (0: none said). The path chosen;
+// nothing when there is no display to ask on (told once on stderr); a vel::Failure when the
+// dialog was cancelled, nobody answered it in the device's time once it was shown, or it could
+// not be shown on the display there is, saying why.
 std::optional<std::filesystem::path> askPdfPrinterPath(const DeviceConfig& device,
-                                                       const Text& drawingName);
+                                                       const Text& drawingName, Long sheet = 0);
 
 }  // namespace vel::host

@@ -31,6 +31,10 @@ struct PlotRequest {
   std::optional<Text> file;           // PlotToFile's path
   int copies = 1;
   bool quiet = false;
+  Long sheet = 0;  // the sheet a plot to the device is of, for a device that asks (0: not said)
+  // Where the file a plot to the device wrote is told (when given): the device's own folder or
+  // where its save dialog's answer put it. Plots to a file and print jobs tell nothing.
+  std::vector<std::filesystem::path>* deviceFiles = nullptr;
   // Where the entities left out of the sheet are told (when given): each one that could not be
   // drawn, once per plot.
   std::vector<SkippedEntity>* skipped = nullptr;

@@ -249,6 +249,10 @@ class VEL_API AcadPlot : public Object {
   virtual void SetQuietErrorMode(VBool quiet) = 0;
   virtual VBool PlotToFile(const Text& path) = 0;
   virtual VBool PlotToDevice(const Text& device) = 0;
+  // Beyond the automation table: the sheet of the batch the next PlotToDevice is of (1 for the
+  // first; 0 says none). A device that asks for a file name carries it in its dialog, so that a
+  // helper answering it names the file after the sheet. Good for that one plot only.
+  virtual void SetSheetNumber(Long sheet) = 0;
 };
 
 class VEL_API AcadDocument : public AcadObject {

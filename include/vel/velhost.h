@@ -26,4 +26,9 @@ VEL_API std::shared_ptr<InputSource> inputSource();
 // document is closed.
 VEL_API std::vector<Text> drawingWarnings(const std::shared_ptr<acad::AcadDocument>& document);
 
+// The files the document's plots to a device wrote, in the order written (a device that writes
+// into a folder of its own, a PDF saved through the PDF printer's save dialog); plots to a file
+// and print jobs are not among them. Still answered after the document is closed.
+VEL_API std::vector<Text> deviceOutputs(const std::shared_ptr<acad::AcadDocument>& document);
+
 }  // namespace vel::host

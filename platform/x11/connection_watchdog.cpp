@@ -28,7 +28,8 @@ ConnectionWatchdog::ConnectionWatchdog(Display* display,
                                        std::chrono::steady_clock::time_point limit)
     : socket_(::dup(ConnectionNumber(display))),
       previousHandler_(XSetIOErrorHandler(quietOnCut)),
-      thread_([this, limit] { watch(limit); }) {
+      limit_(limit),
+      thread_([this] { watch(); }) {
   if (previousHandler_ != quietOnCut) outerHandler = previousHandler_;
   watchedDisplay = display;
   XSetIOErrorExitHandler(display, keepRunning, nullptr);
@@ -46,9 +47,25 @@ ConnectionWatchdog::~ConnectionWatchdog() {
   if (socket_ >= 0) ::close(socket_);
 }
 
-void ConnectionWatchdog::watch(std::chrono::steady_clock::time_point limit) {
+void ConnectionWatchdog::setLimit(std::chrono::steady_clock::time_point limit) {
+  {
+    std::lock_guard lock(mutex_);
+    limit_ = limit;
+  }
+  ended_.notify_all();
+}
+
+void ConnectionWatchdog::watch() {
   std::unique_lock lock(mutex_);
-  if (ended_.wait_until(lock, limit, [this] { return done_; }) || socket_ < 0) return;
+  for (;;) {
+    std::chrono::steady_clock::time_point limit = limit_;
+    if (ended_.wait_until(lock, limit, [this, limit] { return done_ || limit_ != limit; })) {
+      if (done_) return;
+      continue;  // a new limit
+    }
+    break;
+  }
+  if (socket_ < 0) return;
   ::shutdown(socket_, SHUT_RDWR);
   cutOff_ = true;
 }

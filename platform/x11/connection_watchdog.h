@@ -23,11 +23,14 @@ class ConnectionWatchdog {
   ConnectionWatchdog(const ConnectionWatchdog&) = delete;
   ConnectionWatchdog& operator=(const ConnectionWatchdog&) = delete;
 
+  // Moves the limit, earlier or later: a dialog's time is known only once it is shown.
+  void setLimit(std::chrono::steady_clock::time_point limit);
+
   // The limit passed with the connection still in use, and it was cut.
   bool cutOff() const { return cutOff_; }
 
  private:
-  void watch(std::chrono::steady_clock::time_point limit);
+  void watch();
 
   // A duplicate of the connection's socket: shutting it down cuts the connection, and, being
   // ours until the watchdog ends, it cannot have become another file once Xlib closed its own.
@@ -36,6 +39,7 @@ class ConnectionWatchdog {
   std::mutex mutex_;
   std::condition_variable ended_;
   bool done_ = false;
+  std::chrono::steady_clock::time_point limit_;
   std::atomic<bool> cutOff_{false};
   std::thread thread_;  // last: it starts once the members it uses are made
 };

@@ -13,6 +13,7 @@
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/raster_picture.h"
+#include "vel/platform/save_dialog.h"
 
 namespace vel::testing {
 namespace {
@@ -492,22 +493,44 @@ TEST_F(BatchPlotTest, CancelPlotOnlyStopsForMinusOne) {
   EXPECT_TRUE(fs::exists(out / "Plan-002.pdf"));
 }
 
-TEST_F(BatchPlotTest, WithoutTheConverterThePrinterHelperIsStartedAndAMissingPdfShown) {
+// Without the converter the frame would go to the PDF printer, but its save dialog cannot be
+// shown: the frame fails at once saying why, and nothing is written where the run did not say
+// (a printer that cannot ask writes into the home folder's Velora).
+TEST_F(BatchPlotTest, WithoutTheConverterAndNoDialogToShowTheFrameFailsSayingWhy) {
   options.PdfMode = 0;
   unregisterClass(u"PdfDistiller.PdfDistiller.1");
-  // The save-dialog helper is built beside the tests and starts; without a display it has no
-  // dialog to answer and ends at once, so the printer saves nothing and the frame is told.
-  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  ::unsetenv("DISPLAY");
+  setSaveDialog(std::make_shared<ScriptedSaveDialog>(
+      [](const SaveDialogRequest&) { return SaveDialogAnswer{}; }, u"DISPLAY is not set"));
   ::setenv("PATH", dir.c_str(), 1);
-  EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1"}))), kFalse);
-  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(plot(write("Plan.dxf", framesDxf({"1", "2"}))), kFalse);
+  setSaveDialog(nullptr);
   ASSERT_EQ(boxes->shown().size(), 1u);
   std::string message = toUtf8(boxes->shown()[0].prompt);
-  EXPECT_NE(message.find("Plan-001.pdf"), std::string::npos) << message;
+  for (const char* frame : {"第 1 张图框（A4a）：没有生成 ", "第 2 张图框（A4a）：没有生成 "})
+    EXPECT_NE(message.find(frame), std::string::npos) << message;
+  EXPECT_NE(message.find("保存对话框无法显示（DISPLAY is not set）"), std::string::npos) << message;
   EXPECT_EQ(message.find("无法启动 VelSaver"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(fs::path(dir) / "Velora"));
+  EXPECT_FALSE(fs::exists(out / "Plan-001.pdf"));
   EXPECT_EQ(openDocuments(), 0);
   EXPECT_TRUE(batchTemporaries().empty());
+}
+
+// Frames plotted to the PDF printer device itself: each one's dialog says the frame's sheet, so
+// that whoever answers can name the file after it.
+TEST_F(BatchPlotTest, EachFramesDialogOnThePrinterDeviceSaysItsSheet) {
+  auto dialog = std::make_shared<ScriptedSaveDialog>([&](const SaveDialogRequest& asked) {
+    std::string name = "sheet-" + std::to_string(asked.sheet);
+    return SaveDialogAnswer{SaveDialogAnswer::Outcome::kSaved, fromUtf8((out / name).string()), {}};
+  });
+  setSaveDialog(dialog);
+  VBool done = plot(write("Plan.dxf", framesDxf({"1", "2", "3"})), "no such printer");
+  setSaveDialog(nullptr);
+  EXPECT_EQ(done, kTrue) << shownText();
+  std::vector<Long> sheets;
+  for (const SaveDialogRequest& asked : dialog->requests()) sheets.push_back(asked.sheet);
+  EXPECT_EQ(sheets, (std::vector<Long>{1, 2, 3}));
+  EXPECT_EQ(pageCount(out / "sheet-3.pdf"), 1);
 }
 
 TEST_F(BatchPlotTest, BarsAndTimesFollowTheFrames) {

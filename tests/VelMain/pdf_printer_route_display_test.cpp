@@ -110,6 +110,33 @@ class PdfPrinterRoute : public ::testing::Test {
     ASSERT_NE(reference.front(), reference.back());
   }
 
+  // Schemes (broken-schemes.xml in the scratch folder) whose A4 scheme's plot style table cannot
+  // be read, so that every A4 frame's plot fails before its dialog opens; the environment that
+  // finds that table.
+  static std::string brokenA4Styles() {
+    fs::path styles = *root / "broken-styles";
+    if (!fs::exists(styles)) {
+      fs::copy(*root / "plotstyles", styles);
+      std::ofstream(styles / "broken.ctb", std::ios::binary) << "not a table";
+      std::string schemes = fileText(fs::path(VEL_SOURCE_DIR) / "examples/Date/PlotSet.xml");
+      const std::string a4 = "<PrintStyle>acad.ctb";  // the A4 scheme comes first
+      EXPECT_NE(schemes.find(a4), std::string::npos);
+      schemes.replace(schemes.find(a4), a4.size(), "<PrintStyle>broken.ctb");
+      std::ofstream(*root / "broken-schemes.xml", std::ios::binary) << schemes;
+    }
+    return "VELORA_PLOTSTYLES=" + quoted(styles);
+  }
+
+  // VelSaver started by hand on `folder`, numbering into it, on the test's display.
+  static bool startNumberingSaver(StartedProgram& saver, const fs::path& folder) {
+    fs::create_directories(folder);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+    env.push_back("DISPLAY=" + xvfb->displayName());
+    return saver.start({{VELSAVER_PROGRAM, folder.string()}, std::move(env)});
+  }
+
   static void copyDevices(const fs::path& to, int dialogSeconds) {
     fs::create_directories(to);
     for (const auto& entry :
@@ -161,19 +188,10 @@ TEST_F(PdfPrinterRoute, WithoutTheConverterEachFramesVelSaverAnswersItsDialog) {
 // read; the drawing's sheets go A3, A3, A4, …) stops the batch and leaves no VelSaver behind to
 // wait for a dialog that never comes, or to answer the next run's first dialog with its name.
 TEST_F(PdfPrinterRoute, AFrameThatFailsBeforeItsDialogLeavesNoVelSaverBehind) {
-  fs::path styles = *root / "broken-styles";
-  fs::copy(*root / "plotstyles", styles);
-  std::ofstream(styles / "broken.ctb", std::ios::binary) << "not a table";
-  std::string schemes = fileText(fs::path(VEL_SOURCE_DIR) / "examples/Date/PlotSet.xml");
-  const std::string a4 = "<PrintStyle>acad.ctb";  // the A4 scheme comes first
-  ASSERT_NE(schemes.find(a4), std::string::npos);
-  schemes.replace(schemes.find(a4), a4.size(), "<PrintStyle>broken.ctb");
-  std::ofstream(*root / "broken-schemes.xml", std::ios::binary) << schemes;
-
   auto before = std::chrono::steady_clock::now();
   VeloraRun run =
       velora("plot --pdf-mode 0 --schemes broken-schemes.xml --out broken " + quoted(kDrawing),
-             "VELORA_NO_PDF_CONVERTER=1 VELORA_PLOTSTYLES=" + quoted(styles));
+             "VELORA_NO_PDF_CONVERTER=1 " + brokenA4Styles());
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("broken.ctb"), std::string::npos) << run.err;
   EXPECT_EQ(runningSavers(xvfb->displayName()), std::vector<pid_t>{});
@@ -191,16 +209,22 @@ TEST_F(PdfPrinterRoute, AFrameThatFailsBeforeItsDialogLeavesNoVelSaverBehind) {
 // order, one page each.
 TEST_F(PdfPrinterRoute, AVelSaverStartedOnAFolderNumbersEveryFramesPdf) {
   fs::path numbered = *root / "numbered";
-  fs::create_directories(numbered);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
-  env.push_back("DISPLAY=" + xvfb->displayName());
   testing::StartedProgram saver;
-  ASSERT_TRUE(saver.start({{VELSAVER_PROGRAM, numbered.string()}, std::move(env)}));
+  ASSERT_TRUE(startNumberingSaver(saver, numbered));
 
-  VeloraRun run = velora("plot --pdf-printer 'no such printer' --out direct " + quoted(kDrawing));
+  VeloraRun run =
+      velora("plot --pdf-printer 'no such printer' --out direct --report numbered.json " +
+             quoted(kDrawing));
   EXPECT_EQ(run.status, 0) << run.err;
+  // The PDFs are outputs of the run, where the dialogs were answered: the closing line and the
+  // report say so.
+  EXPECT_NE(fileText(*root / "run.out").find(", and in " + numbered.string() + "\n"),
+            std::string::npos)
+      << fileText(*root / "run.out");
+  std::string report = fileText(*root / "numbered.json");
+  EXPECT_NE(report.find("\"" + (numbered / (kStem + "-005.pdf")).string() + "\""),
+            std::string::npos)
+      << report;
   // Plotted to the device, sheets are not turned upright as in a merged PDF.
   std::vector<std::vector<std::string>> words, expected;
   for (const std::string& text : reference) expected.push_back(sortedWords(text));
@@ -214,6 +238,44 @@ TEST_F(PdfPrinterRoute, AVelSaverStartedOnAFolderNumbersEveryFramesPdf) {
   EXPECT_EQ(words, expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(numbered), fs::directory_iterator()),
             static_cast<long>(reference.size()));
+}
+
+// Sheets whose plot fails before their dialog opens (the A4 ones: their style table cannot be
+// read) are lost, and VelSaver, numbering into a folder, gives every later sheet its own number
+// from its dialog, never the number of a sheet lost before it.
+TEST_F(PdfPrinterRoute, ALostSheetNeverShiftsTheNumbersOfTheSheetsAfterIt) {
+  fs::path numbered = *root / "numbered-lost";
+  testing::StartedProgram saver;
+  ASSERT_TRUE(startNumberingSaver(saver, numbered));
+  VeloraRun run =
+      velora("plot --pdf-printer 'no such printer' --schemes broken-schemes.xml --out lost " +
+                 quoted(kDrawing),
+             brokenA4Styles());
+  EXPECT_EQ(run.status, 1) << run.err;
+  VeloraRun frames = velora("frames --json " + quoted(kDrawing));
+  ASSERT_EQ(frames.status, 0) << frames.err;
+  std::string json = fileText(*root / "run.out");
+  std::vector<std::string> expected, written;
+  std::size_t sheet = 0;
+  for (std::size_t at = json.find("\"block\": \""); at != std::string::npos;
+       at = json.find("\"block\": \"", at + 1)) {
+    ++sheet;
+    if (json.compare(at + 10, 2, "A4") == 0) continue;  // lost
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%03zu.pdf", kStem.c_str(), sheet);
+    expected.push_back(name);
+    EXPECT_EQ(sortedWords(pageText(numbered / name, 1)), sortedWords(reference[sheet - 1])) << name;
+  }
+  ASSERT_EQ(sheet, reference.size());
+  // Some sheet is lost before a sheet that is not: otherwise nothing would be shown.
+  ASSERT_LT(expected.size(), sheet);
+  char firstFree[64];
+  std::snprintf(firstFree, sizeof firstFree, "%s-%03zu.pdf", kStem.c_str(), expected.size());
+  ASSERT_NE(expected.back(), firstFree);
+  for (const auto& entry : fs::directory_iterator(numbered))
+    written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, expected);
 }
 
 // Nobody answering: the plot fails after the device's dialog time, writes nothing, and the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "VelMain/attached_host_fixture.h"
+#include "VelMain/plot_report.h"
 #include "pdf_tools.h"
 #include "pdf_words.h"
 #include "vel/pdf_classes.h"
@@ -347,6 +349,51 @@ TEST_F(PlotCommandTest, AFolderWithoutDrawingsIsToldButDoesNotFailTheRun) {
   job.drawings = {(dir / "empty").string()};
   EXPECT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
   EXPECT_NE(out.str().find("0 of 0 drawings plotted"), std::string::npos) << out.str();
+}
+
+// Frames plotted to a device that writes into a folder of its own (here the PDF printer, named
+// by no --pdf-printer and asked with no dialog: into ~/Velora) are outputs of the run too: the
+// closing line and the report name where they went, not only --out.
+TEST_F(PlotCommandTest, OutputsADeviceWroteInItsOwnFolderAreNamedInTheSummaryAndReport) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", dir.c_str(), 1);
+  job.pdfPrinter = "no such printer";
+  job.reportFile = (dir / "report.json").string();
+  job.drawings = {std::string(VEL_SOURCE_DIR) + "/tests/fixtures/dxf/mixed_sheets.dxf"};
+  int status = app::runPlot(session, job, out, err);
+  ::setenv("HOME", home.c_str(), 1);
+  ASSERT_EQ(status, 0) << err.str();
+  const fs::path device = dir / "Velora";
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(device)) written.push_back(entry.path().string());
+  std::sort(written.begin(), written.end());
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_NE(
+      out.str().find("output in " + (dir / "out").string() + ", and in " + device.string() + "\n"),
+      std::string::npos)
+      << out.str();
+  std::ifstream in(dir / "report.json");
+  std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& file : written)
+    EXPECT_NE(report.find("\"" + file + "\""), std::string::npos) << file << "\n" << report;
+  EXPECT_NE(report.find("\"output_folders\": [\"" + device.string() + "\"]"), std::string::npos)
+      << report;
+}
+
+// The folders outside the run's own: a sub-folder of it is inside, a folder that only begins
+// with its name is not.
+TEST(PlotReportFolders, FoldersOutsideTheRunsFolder) {
+  app::PlotReport report;
+  report.drawings = {{"a.dxf", app::DrawingStatus::kPlotted, 2, {"/o/a.pdf", "/o/sub/a.pdf"}},
+                     {"b.dxf", app::DrawingStatus::kPlotted, 1, {"/home/u/Velora/b-Model.pdf"}},
+                     {"c.dxf", app::DrawingStatus::kFailed, 1, {"/out/c-001.pdf"}}};
+  std::vector<std::string> folders = app::outputFolders(report);
+  EXPECT_EQ(folders, (std::vector<std::string>{"/home/u/Velora", "/o", "/o/sub", "/out"}));
+  EXPECT_EQ(app::foldersElsewhere(folders, "/o/"),
+            (std::vector<std::string>{"/home/u/Velora", "/out"}));
+  EXPECT_NE(app::reportJson(report).find(
+                "\"output_folders\": [\"/home/u/Velora\", \"/o\", \"/o/sub\", \"/out\"]"),
+            std::string::npos);
 }
 
 TEST_F(PlotCommandTest, BrokenSchemeFileIsAClearError) {

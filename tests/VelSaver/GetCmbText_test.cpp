@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "scratch_folder.h"
 #include "vel/platform/text.h"
@@ -82,6 +84,35 @@ TEST_F(Watcher, WritesTheFirstFreeSequenceNameAndPressesSave) {
                                       {d.save, Kind::kLeftButtonUp, {}, kPressPoint}}));
   EXPECT_EQ(desktop->text(d.field), expected);
   EXPECT_EQ(outcome.savesPressed, 1);
+}
+
+// A dialog that says its sheet gets the sheet's number, whatever the folder holds: a sheet lost
+// before it (no file -002) never shifts the numbers of the later ones. An earlier file of the
+// same sheet is kept as its ".bak"; a sheet text that is no sheet number leaves the first free
+// number.
+TEST_F(Watcher, ADialogsSheetNumbersItsFile) {
+  touch("a-001.pdf");
+  touch("a-004.pdf");
+  std::ofstream(scratch / "a-004.pdf.bak") << "older";
+  struct Case {
+    Text sheet;
+    Text name;
+  } cases[] = {
+      {u"3", u"a-003.pdf"}, {u" 4 ", u"a-004.pdf"}, {u"1000", u"a-1000.pdf"},
+      {u"0", u"a-002.pdf"}, {u"-5", u"a-002.pdf"},  {u"x1", u"a-002.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.sheet));
+    SaveDialog d = dialog(u"aModel (1).pdf");
+    desktop->createChild(d.window, c.sheet, kSheetClass);
+    numbered().tick();
+    EXPECT_EQ(desktop->text(d.field), folder() + c.name);
+    desktop->destroy(d.window);
+  }
+  std::ifstream kept(scratch / "a-004.pdf.bak");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "pdf");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "a-004.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(scratch / "a-001.pdf"));
 }
 
 TEST_F(Watcher, NumbersAMarkerInOtherLetterCase) {

@@ -11,6 +11,7 @@
 #include "pdf_printer_fixture.h"
 #include "pdf_tools.h"
 #include "vel/host.h"
+#include "vel/velhost.h"
 
 namespace vel::host {
 namespace {
@@ -82,20 +83,43 @@ TEST_F(PdfPrinterPlot, AsksWithTheDrawingsNameAndWritesWhereTheAnswerSays) {
   EXPECT_EQ(testing::pageCount(outputFolder() / "bare.pdf"), 1);
 }
 
-// A printer whose dialog was not answered has printed nothing: the plot fails and says why.
-TEST_F(PdfPrinterPlot, CancelAndTimeoutFailThePlotAndWriteNothing) {
+// A printer whose dialog was not answered, or could not be shown on the display there is, has
+// printed nothing, here or anywhere else: the plot fails and says why (the reason of a dialog
+// not shown passed on, nobody blamed for not answering).
+TEST_F(PdfPrinterPlot, CancelTimeoutAndADialogNotShownFailThePlotAndWriteNothing) {
   struct Case {
     Outcome outcome;
+    Long number;
     const char* told;
-  } cases[] = {{Outcome::kCancelled, "已取消"}, {Outcome::kTimedOut, "1.5 秒内无人应答"}};
+  } cases[] = {
+      {Outcome::kCancelled, acad::herr::kUserCancelled, "已取消"},
+      {Outcome::kTimedOut, acad::herr::kUserCancelled, "1.5 秒内无人应答"},
+      {Outcome::kNotShown, acad::herr::kNotAvailable, "保存对话框无法显示（font missing）"},
+  };
   for (const Case& c : cases) {
-    answering(c.outcome, u"would-be");
+    answering(c.outcome, u"would-be", u"font missing");
     Failure f = testing::failureOf([&] { plotToDevice(); });
-    EXPECT_EQ(f.number(), acad::herr::kUserCancelled);
+    EXPECT_EQ(f.number(), c.number);
     EXPECT_NE(toUtf8(f.description()).find(c.told), std::string::npos) << toUtf8(f.description());
   }
-  EXPECT_FALSE(fs::exists(outputFolder() / "would-be.pdf"));
+  EXPECT_FALSE(fs::exists(outputFolder()));
   EXPECT_FALSE(fs::exists(scratch / "would-be.pdf"));
+}
+
+// The sheet said before a plot to the device goes with that plot's dialog only, and each file a
+// plot to the device wrote is told afterwards, in order.
+TEST_F(PdfPrinterPlot, TheSheetSaidGoesWithThatPlotsDialogAndItsFileIsTold) {
+  const fs::path chosen = scratch / "chosen.pdf";
+  auto dialog = answering(Outcome::kSaved, fromUtf8(chosen.string()));
+  doc->Plot()->SetSheetNumber(7);
+  ASSERT_EQ(plotToDevice(), kTrue);
+  ASSERT_EQ(plotToDevice(), kTrue);
+  ASSERT_EQ(dialog->requests().size(), 2u);
+  EXPECT_EQ(dialog->requests()[0].sheet, 7);
+  EXPECT_EQ(dialog->requests()[1].sheet, 0);
+  const Text path = fromUtf8(chosen.string());
+  EXPECT_EQ(deviceOutputs(doc), (std::vector<Text>{path, path}));
+  EXPECT_THROW(doc->Plot()->SetSheetNumber(-1), Failure);
 }
 
 // No dialog where no display is: the plot goes where it went before there was a dialog, and the

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,14 +52,16 @@ TEST_F(X11SaveDialog, AnotherProgramWritesTheNameAndPressesSave) {
                                                 .name = chosen,
                                                 .button = u"保存(&S)",
                                                 .screenshot = "pdf-save-dialog"});
-  SaveDialogAnswer answer = dialog->ask(request());
+  SaveDialogRequest asked = request();
+  asked.sheet = 17;
+  SaveDialogAnswer answer = dialog->ask(asked);
   testing::DialogSeen seen = helper.finish();
 
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.windows,
             (std::vector<std::string>{"Static|保存在(&I):", "Static|/home/user/Velora",
                                       "Static|文件名(&N):", "ComboBoxEx32|planModel (1).pdf",
-                                      "Button|保存(&S)", "Button|取消"}));
+                                      "Button|保存(&S)", "Button|取消", "VeloraSheet|17"}));
   EXPECT_EQ(seen.proposedName, "planModel (1).pdf");
   EXPECT_EQ(answer.outcome, Outcome::kSaved);
   EXPECT_EQ(answer.name, chosen);
@@ -104,9 +107,41 @@ TEST_F(X11SaveDialog, UnansweredOrEmptyNameTimesOutInItsTime) {
 }
 
 TEST_F(X11SaveDialog, NoDisplayIsToldNotWaitedFor) {
-  SaveDialogAnswer answer = makeX11SaveDialog(":987")->ask(request());
+  std::shared_ptr<SaveDialog> nowhere = makeX11SaveDialog(":987");
+  std::optional<Text> why = nowhere->unavailable();
+  ASSERT_TRUE(why);
+  EXPECT_NE(toUtf8(*why).find(":987"), std::string::npos) << toUtf8(*why);
+  SaveDialogAnswer answer = nowhere->ask(request());
   EXPECT_EQ(answer.outcome, Outcome::kNoDisplay);
-  EXPECT_NE(toUtf8(answer.why).find(":987"), std::string::npos) << toUtf8(answer.why);
+  EXPECT_EQ(answer.why, *why);
+  EXPECT_FALSE(dialog->unavailable());
+}
+
+// Made ready before the first dialog, a server that then stops answering leaves the dialog
+// unshown: the answer says so in the time allowed for showing it, well before the dialog's own
+// time, and blames nobody for not answering. The server answering again, the connection is made
+// anew for the next dialog, which is shown and answered.
+TEST(X11SaveDialogServer, ADialogTheServerDoesNotShowFailsSayingWhyNotAsUnanswered) {
+  testing::XvfbServer stalling;
+  if (stalling.displayName().empty()) GTEST_SKIP() << "Xvfb could not be started";
+  auto dialog = makeX11SaveDialog(stalling.displayName().c_str());
+  ASSERT_FALSE(dialog->unavailable());
+  kill(stalling.pid(), SIGSTOP);
+  auto start = std::chrono::steady_clock::now();
+  SaveDialogAnswer answer =
+      dialog->ask({u"另存 PDF 文件为", u"plan.pdf", u"/home/user/Velora", 120s});
+  auto took = std::chrono::steady_clock::now() - start;
+  kill(stalling.pid(), SIGCONT);
+  EXPECT_EQ(answer.outcome, Outcome::kNotShown);
+  EXPECT_NE(toUtf8(answer.why).find("X server"), std::string::npos) << toUtf8(answer.why);
+  EXPECT_LT(took, 60s);
+
+  DialogAnswerer helper(
+      stalling.displayName(),
+      {.title = u"另存 PDF 文件为", .name = u"/tmp/x.pdf", .button = u"保存(&S)"});
+  EXPECT_EQ(dialog->ask({u"另存 PDF 文件为", u"plan.pdf", u"/home/user/Velora", 20s}).outcome,
+            Outcome::kSaved);
+  EXPECT_TRUE(helper.finish().found);
 }
 
 // A server that stops answering while the dialog is up (its reply to a request never comes)

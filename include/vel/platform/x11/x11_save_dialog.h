@@ -12,6 +12,8 @@
 //     the name field: the proposed name at start    class "ComboBoxEx32"
 //     "保存(&S)"                                    class "Button"
 //     "取消"                                        class "Button"
+//   and, when the request names a sheet, one more child, never mapped:
+//     the sheet's number in decimal ("17")          class "VeloraSheet"
 //
 // The name field's text is its window name: another program sets it by rewriting that property,
 // and the dialog shows the new text. A button is pressed by a left button press and release on
@@ -27,8 +29,11 @@
 
 namespace vel {
 
-// Opens its own connection to `displayName` ($DISPLAY when null) for each dialog; a display that
-// cannot be opened gives the answer kNoDisplay.
+// Opens one connection to `displayName` ($DISPLAY when null), with the font and colours every
+// dialog uses, when first asked (unavailable() or ask()), and keeps it for every later dialog; a
+// lost connection is opened again for the next one. A display that cannot be opened gives the
+// answer kNoDisplay; a dialog that cannot be made ready or shown on it gives kNotShown at once,
+// with the reason. A dialog's time counts from when the server has mapped it.
 std::shared_ptr<SaveDialog> makeX11SaveDialog(const char* displayName = nullptr);
 
 }  // namespace vel
