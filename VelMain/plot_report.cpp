@@ -60,8 +60,9 @@ std::string reportJson(const PlotReport& report) {
       "\"frames\": {}, \"outputs\": {}}},\n",
       report.drawings.size(), plotted, failed, report.drawings.size() - plotted - failed, frames,
       outputs);
-  json += fmt::format("  \"cancelled\": {},\n  \"exit_status\": {}\n}}\n",
-                      report.cancelled ? "true" : "false", report.exitStatus);
+  json += fmt::format("  \"cancelled\": {},\n  \"complete\": {},\n  \"exit_status\": {}\n}}\n",
+                      report.cancelled ? "true" : "false", report.complete ? "true" : "false",
+                      report.complete ? std::to_string(report.exitStatus) : "null");
   return json;
 }
 

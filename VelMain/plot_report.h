@@ -29,6 +29,9 @@ struct PlotReport {
   std::vector<DrawingOutcome> drawings;  // in the order plotted
   bool cancelled = false;
   int exitStatus = 0;
+  // False while the run goes on: the report is written after each drawing, so a run that is
+  // killed leaves one saying which drawings were done and that the rest is not known.
+  bool complete = true;
 };
 
 // The report as JSON text, paths turned to UTF-8 from the terminal's code page: the shard
