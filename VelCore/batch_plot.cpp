@@ -661,6 +661,13 @@ class BatchRun {
     PdfGroup group = std::exchange(group_, PdfGroup{});
     if (group.frames.empty()) return;
     Text target = targetOf(group);
+    // A cancelled group holds only some of its frames: merged over a whole PDF of an earlier
+    // batch it would leave a short one under that name and the whole one only as the backup.
+    // The earlier one stays; the frames done are told as not merged.
+    if (onCancel && group.firstNumber == 1 && fileExists(target)) {
+      failures_.merge(group.frames, target, u"已取消，原有的 " + target + u" 保持不变");
+      return;
+    }
     if (!onCancel && c_.drawingBar) {
       step([&] { paintMergeNotice(*c_.drawingBar); });
       doEvents();

@@ -261,7 +261,13 @@ TEST_F(PlotFaults, RunsIntoOneFolderTakeTurns) {
 // after the frame being plotted, removes its temporary files, and exits 1.
 struct KillCase {
   int signal;
-  std::vector<std::string> arguments;
+  const char* options;
+  const char* name;
+  // Every earlier PDF is still under its own name with its pages: no output of the earlier run
+  // was replaced by part of its new one. Not so in mode 2, where a number's PDF gathers the
+  // sheets of every drawing: a run stopped after its first drawing leaves that drawing's sheets
+  // under the number's name, and the earlier PDF of every drawing as its backup.
+  bool earlierUnderOwnName;
 };
 
 class PlotKilled : public PlotFaults, public ::testing::WithParamInterface<KillCase> {};
@@ -270,9 +276,8 @@ TEST_P(PlotKilled, LeavesNoShortPdfUnderAFinalName) {
   const KillCase& c = GetParam();
   for (const char* name : {"a", "b", "c"})
     copy("mixed_sheets.dxf", std::string("in/") + name + ".dxf");
-  std::string plot = "--out out --report report.json in/a.dxf in/b.dxf in/c.dxf";
-  for (const std::string& a : c.arguments) plot = a + " " + plot;
-  plot = "plot " + plot;
+  const std::string plot = std::string("plot ") + c.options +
+                           " --out out --report report.json in/a.dxf in/b.dxf in/c.dxf";
   ASSERT_EQ(velora(plot).status, 0);
   std::map<std::string, int> earlier = pdfsBelow(root / "out");
   ASSERT_FALSE(earlier.empty());
@@ -296,8 +301,7 @@ TEST_P(PlotKilled, LeavesNoShortPdfUnderAFinalName) {
   for (const auto& [name, pages] : earlier) {
     SCOPED_TRACE(name);
     auto kept = now.find(name);
-    // A PDF the run replaced is the new one, as whole as the earlier one.
-    if (kept == now.end()) kept = now.find(name + ".bak");
+    if (!c.earlierUnderOwnName && now.count(name + ".bak")) kept = now.find(name + ".bak");
     ASSERT_NE(kept, now.end());
     EXPECT_EQ(kept->second, pages);
   }
@@ -312,19 +316,15 @@ TEST_P(PlotKilled, LeavesNoShortPdfUnderAFinalName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWay, PlotKilled,
-                         ::testing::Values(KillCase{SIGKILL, {"--pdf-mode", "1"}},
-                                           KillCase{SIGKILL, {"--pdf-mode", "2"}},
-                                           KillCase{SIGTERM, {"--pdf-mode", "0"}},
-                                           KillCase{SIGTERM, {"--pdf-mode", "1"}},
-                                           KillCase{SIGTERM, {"--pdf-mode", "2", "-j", "2"}},
-                                           KillCase{SIGTERM, {"--pdf-mode", "1", "-j", "2"}}),
-                         [](const auto& info) {
-                           std::string name = info.param.signal == SIGKILL ? "Kill" : "Term";
-                           for (const std::string& a : info.param.arguments)
-                             if (a[0] != '-') name += a;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, PlotKilled,
+    ::testing::Values(KillCase{SIGKILL, "--pdf-mode 1", "KillMode1", true},
+                      KillCase{SIGKILL, "--pdf-mode 2", "KillMode2", false},
+                      KillCase{SIGTERM, "--pdf-mode 0", "TermMode0", true},
+                      KillCase{SIGTERM, "--pdf-mode 1", "TermMode1", true},
+                      KillCase{SIGTERM, "--pdf-mode 2 -j 2", "TermMode2J2", false},
+                      KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vel::testing
