@@ -135,11 +135,16 @@ class PlotFaults : public ::testing::Test {
   ScratchFolder root{"velora-faults"};
 };
 
-// A full disk in every PDF mode: the earlier run's PDFs stay (under their names or as the one
-// backup), the frames that could not be written fail naming the file and the reason, the run
-// exits 1, and the report lists only whole files.
+// A full disk in every PDF mode, with a limit that fails a different write in each: mode 0 a
+// frame's plot file (its PDFs are smaller than their plot files), mode 1 the merge of five sheets,
+// mode 2 the merge of a number's third sheet, from the third drawing. The earlier run's PDFs stay
+// (under their names or as the one backup), the frame or merge fails naming the file and the
+// reason, the run exits 1, and the report lists only whole files.
 struct FullDiskCase {
   int pdfMode;
+  rlim_t limit;                        // bytes
+  int drawings;                        // copies of a five-sheet drawing, each its own name
+  const char* named;                   // the file the message names
   std::map<std::string, int> earlier;  // what a run with room writes: file → pages
 };
 
@@ -147,18 +152,20 @@ class PlotOnAFullDisk : public PlotFaults, public ::testing::WithParamInterface<
 
 TEST_P(PlotOnAFullDisk, FailsNamingTheFileAndLosesNoEarlierOutput) {
   const FullDiskCase& c = GetParam();
-  copy("mixed_sheets.dxf", "in/plan.dxf");
-  const std::string plot = "plot --pdf-mode " + std::to_string(c.pdfMode) +
-                           " --out out --report report.json in/plan.dxf";
+  std::string plot =
+      "plot --pdf-mode " + std::to_string(c.pdfMode) + " --out out --report report.json";
+  for (int d = 1; d <= c.drawings; ++d) {
+    std::string name = "in/plan" + std::to_string(d) + ".dxf";
+    copy("mixed_sheets.dxf", name);
+    plot += " " + name;
+  }
   ASSERT_EQ(velora(plot).status, 0);
   ASSERT_EQ(pdfsBelow(root / "out"), c.earlier);
 
-  // Room for the small files of a run (its plot files, the report), not for a whole PDF.
-  VeloraRun full = velora(plot, 12 * 1024);
+  VeloraRun full = velora(plot, c.limit);
   EXPECT_EQ(full.status, 1) << full.err;
   EXPECT_NE(full.err.find("磁盘已满"), std::string::npos) << full.err;
-  EXPECT_NE(full.err.find((root / "out").string()), std::string::npos) << full.err;
-  EXPECT_NE(full.out.find("0 of 1 drawing plotted"), std::string::npos) << full.out;
+  EXPECT_NE(full.err.find(c.named), std::string::npos) << full.err;
 
   // Each earlier PDF is there whole, under its own name or as its backup.
   std::map<std::string, int> now = pdfsBelow(root / "out");
@@ -170,7 +177,7 @@ TEST_P(PlotOnAFullDisk, FailsNamingTheFileAndLosesNoEarlierOutput) {
   }
   for (const auto& [name, pages] : now) EXPECT_NE(pages, -1) << name << " is not whole";
   expectReportedOutputsWhole(root / "report.json");
-  EXPECT_NE(reportSummary(root / "report.json").find("in/plan.dxf|failed|"), std::string::npos);
+  EXPECT_NE(reportSummary(root / "report.json").find("|failed|"), std::string::npos);
   expectNoLitter(root / "out");
 }
 
@@ -178,15 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
     EveryPdfMode, PlotOnAFullDisk,
     ::testing::Values(
         FullDiskCase{0,
-                     {{"plan-001.pdf", 1},
-                      {"plan-002.pdf", 1},
-                      {"plan-003.pdf", 1},
-                      {"plan-004.pdf", 1},
-                      {"plan-005.pdf", 1}}},
-        FullDiskCase{1, {{"plan.pdf", 5}}},
+                     12 * 1024,
+                     1,
+                     "frame.plt",
+                     {{"plan1-001.pdf", 1},
+                      {"plan1-002.pdf", 1},
+                      {"plan1-003.pdf", 1},
+                      {"plan1-004.pdf", 1},
+                      {"plan1-005.pdf", 1}}},
+        FullDiskCase{1, 64 * 1024, 1, "out/plan1.pdf", {{"plan1.pdf", 5}}},
         FullDiskCase{
             2,
-            {{"M-01.pdf", 1}, {"M-02.pdf", 1}, {"M-03.pdf", 1}, {"M-04.pdf", 1}, {"M-05.pdf", 1}}}),
+            50 * 1024,
+            3,
+            "out/M-01.pdf",
+            {{"M-01.pdf", 3}, {"M-02.pdf", 3}, {"M-03.pdf", 3}, {"M-04.pdf", 3}, {"M-05.pdf", 3}}}),
     [](const auto& info) { return "Mode" + std::to_string(info.param.pdfMode); });
 
 // Three drawings of one name in mode 1 each get a PDF of their own, in a folder named after the
