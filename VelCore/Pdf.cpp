@@ -119,7 +119,14 @@ VEL_EXPORT Integer PltToPdf(AnsiText plotFile, AnsiText pdfFile) {
         auto distiller = create<pdf::PdfDistiller>(kDistillerClass);
         result = distiller->FileToPDF(plot, output, Text());
       }
-      deleteFile(output.substr(0, output.size() - 4) + u".log");
+      // A log the converter could not write (a full disk) is no failure of the conversion: taken
+      // as one, the frame would be made again through the PDF printer, away from the folder
+      // that has no room, and the PDF's own failure would go untold.
+      try {
+        deleteFile(output.substr(0, output.size() - 4) + u".log");
+      } catch (const Failure& f) {
+        if (f.number() != err::kFileNotFound) throw;
+      }
       deleteFile(plot);
     });
     return done ? result : Integer{-1};

@@ -22,6 +22,7 @@
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/message_box.h"
+#include "vel/platform/pending_file.h"
 #include "vel/platform/process_start.h"
 #include "vel/platform/save_dialog.h"
 #include "vel/platform/text.h"
@@ -66,6 +67,29 @@ bool contains(const Text& text, const Text& part) {
 
 Text decimal(Long n) {
   return fromUtf8(std::to_string(n));
+}
+
+// Why a file the converter or the merger did not make is missing, when it is because the file
+// could not be written (a full disk): the failure names the file and the reason.
+Text whyNotWritten(const Text& file) {
+  std::optional<Failure> failure = takeWriteFailure(pathFromText(file));
+  return failure ? u"：" + failure->description() : Text();
+}
+
+// The merged PDFs written so far in one batch, which a batch's calls share: a later run of a
+// value (mode 2) or a drawing of a name (mode 1) that an earlier drawing of the same batch has
+// already written goes onto the end of that PDF instead of replacing it. A batch begins with its
+// first drawing (index 0), and is known by its start; a call of another batch starts afresh.
+std::vector<Text>& mergedInBatch(const Variant& batchStart, Long drawingIndex) {
+  static double start = 0;
+  static std::vector<Text> written;
+  double thisStart = 0;
+  skipOnFailure([&] { thisStart = batchStart.toDouble(); });
+  if (drawingIndex == 0 || thisStart != start) {
+    start = thisStart;
+    written.clear();
+  }
+  return written;
 }
 
 // The temporary folder of one call: a name no other call, earlier or at the same time, has, made
@@ -139,7 +163,10 @@ struct PendingPdf {
 
 class BatchRun {
  public:
-  explicit BatchRun(BatchPlotCall& call) : c_(call), temp_(call.drawingIndex) {}
+  explicit BatchRun(BatchPlotCall& call)
+      : c_(call),
+        temp_(call.drawingIndex),
+        written_(mergedInBatch(call.batchStart, call.drawingIndex)) {}
   // However the run ends, no conversion goes on writing into its temporary folder.
   ~BatchRun() {
     if (pending_) pending_->converted.wait();
@@ -496,7 +523,7 @@ class BatchRun {
     Text plotFile;
     if (!frameStep(i, [&] { plotFile = temp_.path() + u"frame.plt"; })) return;
     auto whenKnown = [this, i, name = frameName_, pdf](bool made) {
-      if (!made) failures_.frame(i, name, u"没有生成 " + pdf + whyNoPrinter());
+      if (!made) failures_.frame(i, name, u"没有生成 " + pdf + whyNotMade(pdf));
     };
     if (std::optional<bool> made =
             producePdf(i, outputPath, plotFile, drawnAhead, std::nullopt, whenKnown))
@@ -528,11 +555,12 @@ class BatchRun {
         !frameStep(i, [&] { group_.members = makeUniqueFolder(temp_.path() + u"XXXXXX"); }))
       return;
     Text outputPath = group_.members + decimal(group_.nextNumber());
-    auto whenKnown = [this, i, name = frameName_, target = targetOf(group_)](bool made) {
+    auto whenKnown = [this, i, name = frameName_, target = targetOf(group_),
+                      member = outputPath + u".pdf"](bool made) {
       if (made)
         group_.frames.push_back(i);
       else
-        failures_.frame(i, name, u"没有生成 PDF，" + target + u" 里缺这一张" + whyNoPrinter());
+        failures_.frame(i, name, u"没有生成 PDF，" + target + u" 里缺这一张" + whyNotMade(member));
     };
     // A merged PDF shows every sheet upright; only here is the turn its plot gave it known.
     std::optional<SheetTurn> turn;
@@ -636,6 +664,14 @@ class BatchRun {
     return why ? u"：转换失败，而 PDF 打印机的保存对话框无法显示（" + *why + u"）" : Text();
   }
 
+  // A failed write is the nearer cause; the printer's reason is taken either way so that it never
+  // lingers into the next frame.
+  Text whyNotMade(const Text& file) {
+    Text printer = whyNoPrinter();
+    Text write = whyNotWritten(file);
+    return write.empty() ? printer : write;
+  }
+
   Text targetOf(const PdfGroup& group) const { return folder_ + group.baseName + u".pdf"; }
 
   bool written(const Text& target) const {
@@ -648,6 +684,13 @@ class BatchRun {
     PdfGroup group = std::exchange(group_, PdfGroup{});
     if (group.frames.empty()) return;
     Text target = targetOf(group);
+    // A cancelled group holds only some of its frames: merged over a whole PDF of an earlier
+    // batch it would leave a short one under that name and the whole one only as the backup.
+    // The earlier one stays; the frames done are told as not merged.
+    if (onCancel && group.firstNumber == 1 && fileExists(target)) {
+      failures_.merge(group.frames, target, u"已取消，原有的 " + target + u" 保持不变");
+      return;
+    }
     if (!onCancel && c_.drawingBar) {
       step([&] { paintMergeNotice(*c_.drawingBar); });
       doEvents();
@@ -670,8 +713,12 @@ class BatchRun {
       if (!written(target) && fileExists(target)) written_.push_back(target);
     }
     clearLastError();
-    if (failure || merged != kTrue)
-      failures_.merge(group.frames, target, failure ? failure->description() : Text());
+    if (failure || merged != kTrue) {
+      Text why = failure ? failure->description() : Text();
+      if (std::optional<Failure> unwritten = takeWriteFailure(pathFromText(target)))
+        why = unwritten->description();
+      failures_.merge(group.frames, target, why);
+    }
   }
 
   void showProgress(Long i, Long n) {
@@ -711,7 +758,7 @@ class BatchRun {
   std::optional<Long> drawingRotation_;
   PrivateFolder temp_;
   PdfGroup group_;
-  std::vector<Text> written_;  // the merged PDFs this call wrote
+  std::vector<Text>& written_;  // the merged PDFs this call and the batch's earlier ones wrote
   PlotFailures failures_;
   bool printerFallback_ = false;
   std::optional<Text> noPrinter_;   // the frame just produced had no printer dialog: why

@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "VelMain/drawing_arguments.h"
 #include "VelMain/interrupt_request.h"
+#include "VelMain/output_clashes.h"
+#include "VelMain/output_lock.h"
 #include "VelMain/plot_drawings.h"
 #include "VelMain/plot_report.h"
 #include "VelMain/plot_worker.h"
@@ -114,6 +118,7 @@ WorkerLaunch launchOf(const PlotJob& job, const PlotSetup& setup) {
   if (job.autoRotate) a.push_back("--auto-rotate");
   if (job.rotate180) a.push_back("--rotate180");
   if (job.overwrite) a.push_back("--overwrite");
+  if (!setup.notOutput.empty()) a.insert(a.end(), {"--not-output", setup.notOutput.string()});
   return launch;
 }
 
@@ -125,13 +130,15 @@ int workerCount(int asked) {
 
 // The drawings one after another in this process, as the program always has.
 bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
-              const std::vector<DrawingArgument>& drawings, PlotReport& report, std::ostream& out,
-              std::ostream& err) {
+              const std::vector<DrawingArgument>& drawings, PlotReport& report,
+              const std::function<void()>& reportSoFar, std::ostream& out, std::ostream& err) {
   ProgressLine progress(err, job.showProgress);
-  InterruptAsksToCancel interrupt;
+  // SIGTERM stops the run as Ctrl-C does, after the frame being plotted, so that the run's
+  // temporary files go and no output is left half made.
+  InterruptAsksToCancel interrupt(true);
   bool cancelAsked = false;
   setEventPump([&] {
-    if (interruptAsked() && !cancelAsked) {
+    if ((interruptAsked() || terminationAsked()) && !cancelAsked) {
       cancelAsked = true;
       CancelPlot(kTrue);
       progress.endLine();
@@ -147,6 +154,7 @@ bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
       session, setup, bars, list, [&] { return cancelAsked; },
       [&](std::size_t position, DrawingOutcome& outcome) {
         report.drawings[position] = std::move(outcome);
+        reportSoFar();
       },
       out, err);
   setEventPump(nullptr);
@@ -187,22 +195,47 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   }
   setup.options = optionsOf(job, setup.folder.string());
   setup.pdfPrinter = job.pdfPrinter;
+  if (!job.reportFile.empty())
+    setup.notOutput = fs::absolute(job.reportFile, ec).lexically_normal();
+  else if (!job.notOutput.empty())
+    setup.notOutput = job.notOutput;
   if (job.worker) return runPlotWorker(session, setup);
+  // Held until the run's report is written. Each drawing's own folder ("<FilePath>") is not
+  // locked: the run cannot know them all before it starts.
+  std::optional<OutputFolderLock> lock =
+      setup.ownFolders ? std::optional<OutputFolderLock>()
+                       : OutputFolderLock::take(setup.folder, !job.noWait, err);
+  if (!setup.ownFolders && !lock) return 1;
 
   std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
+  // Before the shard is taken, so that every shard of a run gives a drawing the same folder.
+  std::vector<std::string> separated;
+  if (!setup.ownFolders) separated = separateClashingOutputs(drawings);
   if (shard) drawings = drawingsOfShard(std::move(drawings), *shard);
+  for (const std::string& note : separated) fmt::print(out, "{}\n", note);
   PlotReport report;
   report.shard = shard;
+  report.complete = false;
   for (const DrawingArgument& d : drawings) report.drawings.push_back({d.path, {}, 0, {}});
+  // The report is kept as the run goes; one that cannot be written is told once, at the end.
+  auto reportSoFar = [&] {
+    std::ostringstream ignored;
+    if (!job.reportFile.empty()) writeReport(job.reportFile, report, ignored);
+  };
+  reportSoFar();
 
   auto plan =
       planWorkers(drawingPaths(drawings), job.toFile ? 0 : job.pdfMode, workerCount(job.workers));
   if (plan.size() > 1) {
-    WorkersOutcome outcome = plotInWorkers(launchOf(job, setup), drawings, plan, out, err);
+    WorkersOutcome outcome = plotInWorkers(launchOf(job, setup), drawings, plan, out, err,
+                                           [&](std::size_t position, const DrawingOutcome& d) {
+                                             report.drawings[position] = d;
+                                             reportSoFar();
+                                           });
     report.drawings = std::move(outcome.drawings);
     report.cancelled = outcome.cancelled;
   } else {
-    report.cancelled = plotHere(session, job, setup, drawings, report, out, err);
+    report.cancelled = plotHere(session, job, setup, drawings, report, reportSoFar, out, err);
   }
 
   const std::size_t count = drawings.size();
@@ -230,6 +263,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
              elsewhere.empty() ? "" : ", and in ", fmt::join(elsewhere, ", "));
   if (report.cancelled) fmt::print(err, "velora: cancelled\n");
   report.exitStatus = done == count ? 0 : 1;
+  report.complete = true;
   if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return 1;
   return report.exitStatus;
 }
@@ -240,7 +274,7 @@ CommandRegistration plotCommand() {
       .help =
           "Plot every frame of each drawing with its scheme: to the scheme's device, to plot files "
           "(--to-file) or, for the PDF printer, to PDF through Ghostscript, merged as --pdf-mode "
-          "says. Ctrl-C stops after the frame being plotted.",
+          "says. Ctrl-C or SIGTERM stops after the frame being plotted.",
       .define = [](CLI::App& command) -> CommandRun {
         auto job = std::make_shared<PlotJob>();
         addSchemesOption(command, job->schemeFile);
@@ -277,10 +311,15 @@ CommandRegistration plotCommand() {
         command.add_option("--shard", job->shard,
                            "I/N: plot only shard I (0 to N-1) of N: the drawings whose position in "
                            "the sorted list of all the arguments' drawings leaves I divided by N");
+        command.add_flag("--no-wait", job->noWait,
+                         "When another run is writing into the output folder, fail at once "
+                         "instead of waiting for it to end");
         command.add_option("--report", job->reportFile,
-                           "Write what became of each drawing to FILE as JSON");
+                           "Write what became of each drawing to FILE as JSON, after each "
+                           "drawing; \"complete\" is false until the run has ended");
         // How a run with -j starts its workers; not for people.
         command.add_flag("--worker", job->worker)->group("");
+        command.add_option("--not-output", job->notOutput)->group("");
         addRecursiveOption(command, job->recursive);
         addDrawingsArgument(command, job->drawings);
         return [job](Session& session, std::ostream& out, std::ostream& err) {

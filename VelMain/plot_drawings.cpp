@@ -123,6 +123,9 @@ void plotDrawings(Session& session, PlotSetup& setup, PlotBars& bars, const Plot
                     bars.drawingLabel, bars.batchBar, bars.batchLabel, bars.elapsedLabel,
                     static_cast<Long>(position), count, list.batchStart);
       outcome.outputs = outputs.written();
+      std::erase_if(outcome.outputs, [&](const std::string& o) {
+        return fs::path(o).lexically_normal() == setup.notOutput;
+      });
       addDeviceOutputs(drawing.doc, outcome.outputs);
       if (bars.endLine) bars.endLine();
       if (done == kTrue) return true;

@@ -22,6 +22,8 @@ struct PlotSetup {
   std::filesystem::path folder;  // absolute; unused when ownFolders
   bool ownFolders = false;       // "<FilePath>": each drawing's own folder
   std::string pdfPrinter;
+  // The run's report, written as the run goes, perhaps into the output folder: not an output.
+  std::filesystem::path notOutput;
 };
 
 // Where the kernel paints its progress; empty pictures are not painted.

@@ -34,8 +34,10 @@ std::map<std::string, PlotOutputs::Stamp> PlotOutputs::stamps() const {
   }
   std::error_code ec;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    // The one copy kept of a replaced output is not an output.
-    if (it->path().extension() != ".bak") take(it->path());
+    // The one copy kept of a replaced output is not an output, nor a hidden file: a file being
+    // written under its temporary name, or the folder's lock.
+    std::string name = it->path().filename().string();
+    if (it->path().extension() != ".bak" && !name.starts_with(".")) take(it->path());
   }
   return found;
 }

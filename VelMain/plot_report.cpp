@@ -86,8 +86,9 @@ std::string reportJson(const PlotReport& report) {
   for (std::size_t k = 0; k < folders.size(); ++k)
     json += (k == 0 ? "" : ", ") + jsonPath(folders[k]);
   json += "],\n";
-  json += fmt::format("  \"cancelled\": {},\n  \"exit_status\": {}\n}}\n",
-                      report.cancelled ? "true" : "false", report.exitStatus);
+  json += fmt::format("  \"cancelled\": {},\n  \"complete\": {},\n  \"exit_status\": {}\n}}\n",
+                      report.cancelled ? "true" : "false", report.complete ? "true" : "false",
+                      report.complete ? std::to_string(report.exitStatus) : "null");
   return json;
 }
 

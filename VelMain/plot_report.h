@@ -29,6 +29,9 @@ struct PlotReport {
   std::vector<DrawingOutcome> drawings;  // in the order plotted
   bool cancelled = false;
   int exitStatus = 0;
+  // False while the run goes on: the report is written after each drawing, so a run that is
+  // killed leaves one saying which drawings were done and that the rest is not known.
+  bool complete = true;
 };
 
 // Every folder an output of the run lies in, each once, sorted: the output folder, its

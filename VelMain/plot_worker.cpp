@@ -103,13 +103,15 @@ int runPlotWorker(Session& session, PlotSetup& setup) {
   bars.drawingBar = picture;
   bars.drawingLabel = Variant(ObjectRef(std::make_shared<MemoryLabel>()));
 
-  InterruptAsksToCancel interrupt;
+  // SIGTERM, which the run passes on when it is itself ended, stops the worker as Ctrl-C does, so
+  // that it removes its temporary files on the way out.
+  InterruptAsksToCancel interrupt(true);
   bool cancelAsked = false;
   bool streamLost = false;
   std::size_t current = 0;
   int shown = -1;
   setEventPump([&] {
-    if (interruptAsked() && !cancelAsked) {
+    if ((interruptAsked() || terminationAsked()) && !cancelAsked) {
       cancelAsked = true;
       CancelPlot(kTrue);
     }

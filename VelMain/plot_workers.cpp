@@ -94,8 +94,9 @@ class BatchLine {
 class WorkerRun {
  public:
   WorkerRun(const WorkerLaunch& launch, const std::vector<DrawingArgument>& all, std::ostream& out,
-            std::ostream& err)
-      : launch_(launch),
+            std::ostream& err, const std::function<void(std::size_t, const DrawingOutcome&)>& ended)
+      : ended_(ended),
+        launch_(launch),
         all_(all),
         out_(out),
         err_(err),
@@ -225,6 +226,7 @@ class WorkerRun {
     if (finished_[position]) return;
     finished_[position] = std::move(f);
     ++finishedCount_;
+    if (ended_) ended_(position, finished_[position]->outcome);
     printInOrder(false);
   }
 
@@ -333,6 +335,7 @@ class WorkerRun {
     }
   }
 
+  const std::function<void(std::size_t, const DrawingOutcome&)>& ended_;
   const WorkerLaunch& launch_;
   const std::vector<DrawingArgument>& all_;
   std::ostream& out_;
@@ -359,12 +362,13 @@ class IgnoreBrokenPipes {
 
 }  // namespace
 
-WorkersOutcome plotInWorkers(const WorkerLaunch& launch, const std::vector<DrawingArgument>& all,
-                             const std::vector<std::vector<std::size_t>>& plan, std::ostream& out,
-                             std::ostream& err) {
+WorkersOutcome plotInWorkers(
+    const WorkerLaunch& launch, const std::vector<DrawingArgument>& all,
+    const std::vector<std::vector<std::size_t>>& plan, std::ostream& out, std::ostream& err,
+    const std::function<void(std::size_t position, const DrawingOutcome&)>& ended) {
   IgnoreBrokenPipes pipes;
   InterruptAsksToCancel interrupt(true);
-  return WorkerRun(launch, all, out, err).run(plan);
+  return WorkerRun(launch, all, out, err, ended).run(plan);
 }
 
 }  // namespace vel::app

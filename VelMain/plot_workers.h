@@ -2,11 +2,12 @@
 // this program with the run's options and a temporary folder of its own, while this process shows
 // the bars of the whole batch and prints every drawing's messages in the order of a serial run.
 // A worker that dies costs the drawing it was plotting, which is reported as failed; a new worker
-// takes the rest of its share. Ctrl-C is passed on (each worker stops after its current frame);
-// SIGTERM ends the workers at once.
+// takes the rest of its share. Ctrl-C and SIGTERM are passed on: each worker stops after its
+// current frame and removes its temporary files, as a run in one process does.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,9 +29,10 @@ struct WorkersOutcome {
 };
 
 // `plan` as planWorkers makes it. Messages of each drawing go to `out` and `err` once every
-// drawing before it is over.
-WorkersOutcome plotInWorkers(const WorkerLaunch& launch, const std::vector<DrawingArgument>& all,
-                             const std::vector<std::vector<std::size_t>>& plan, std::ostream& out,
-                             std::ostream& err);
+// drawing before it is over; `ended` is told each drawing's outcome as soon as it is known.
+WorkersOutcome plotInWorkers(
+    const WorkerLaunch& launch, const std::vector<DrawingArgument>& all,
+    const std::vector<std::vector<std::size_t>>& plan, std::ostream& out, std::ostream& err,
+    const std::function<void(std::size_t position, const DrawingOutcome&)>& ended = {});
 
 }  // namespace vel::app

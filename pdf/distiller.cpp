@@ -1,5 +1,6 @@
 #include "pdf/distiller.h"
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -37,7 +38,7 @@ bool convert(const std::filesystem::path& input, const std::filesystem::path& pd
       std::ofstream copy(renamedFonts->path(), std::ios::binary | std::ios::trunc);
       copy.write(unique->data(), static_cast<std::streamsize>(unique->size()));
       copy.close();
-      if (!copy) throw Failure(err::kPathFileAccess);
+      if (!copy) throw fileWriteFailure(pdf, errno != 0 ? errno : EIO);
       log += "%%[ Fonts sharing one name were given names of their own ]%%\n";
     }
     postscript = std::string();
@@ -45,6 +46,8 @@ bool convert(const std::filesystem::path& input, const std::filesystem::path& pd
     GhostscriptRun run =
         runPdfWrite(renamedFonts ? renamedFonts->path() : input, out.path(), settings);
     log += run.messages;
+    // The PDF cut short is never put in place; the failure is kept under the PDF's own name.
+    if (run.writeError != 0) throw fileWriteFailure(pdf, run.writeError);
     std::error_code ec;
     if (!run.converted || std::filesystem::file_size(out.path(), ec) == 0 || ec) return false;
     out.commit();

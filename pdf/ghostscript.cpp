@@ -1,12 +1,16 @@
 #include "pdf/ghostscript.h"
 
+#include <fcntl.h>
 #include <ghostscript/gserrors.h>
 #include <ghostscript/iapi.h>
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +60,30 @@ std::string outputFileArgument(const fs::path& output) {
   return arg;
 }
 
+// The folder for the interpreter's spool: the run's temporary folder, as the batch plot's own.
+fs::path spoolParent() {
+  for (const char* name : {"TMP", "TMPDIR"})
+    if (const char* value = std::getenv(name); value && *value) return value;
+  return "/tmp";
+}
+
+// pdfwrite writes its cross-reference table and trailer last, and a write that fails on a full
+// disk is not always an error it reports: a PDF is whole only when its file ends with them.
+bool endsAsWholePdf(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char tail[1024];
+  off_t size = ::lseek(fd, 0, SEEK_END);
+  off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
+  ssize_t n = size > 0 ? ::pread(fd, tail, static_cast<std::size_t>(size - from), from) : 0;
+  ::close(fd);
+  if (n <= 0) return false;
+  std::string_view end(tail, static_cast<std::size_t>(n));
+  std::size_t eof = end.rfind("%%EOF");
+  return eof != std::string_view::npos && end.rfind("startxref", eof) != std::string_view::npos &&
+         end.find_first_not_of(" \r\n", eof + 5) == std::string_view::npos;
+}
+
 class Interpreter {
  public:
   ~Interpreter() {
@@ -90,7 +118,8 @@ class Interpreter {
     // After an error the interpreter's state is the document's: start afresh next time. A
     // document that quits has ended the interpreter, whose exit closes (writes) the job's file.
     if (code < 0 || ++jobs_ >= kJobsPerInterpreter) stop();
-    result.converted = (code >= 0 || quit) && copyInto(job, output);
+    result.converted =
+        (code >= 0 || quit) && endsAsWholePdf(job) && copyInto(job, output, result.writeError);
     fs::remove(job, ec);
     messages_ = nullptr;
     return result;
@@ -107,7 +136,7 @@ class Interpreter {
 
   void start(const std::string& settings) {
     if (spool_.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "velora-gs-XXXXXX").string();
+      std::string pattern = (spoolParent() / "velora-gs-XXXXXX").string();
       if (!::mkdtemp(pattern.data())) throw Failure(err::kServerUnavailable);
       spool_ = pattern;
     }
@@ -168,15 +197,36 @@ class Interpreter {
     return gsapi_run_string_end(instance_, 0, &exitCode);
   }
 
-  // The written PDF into the caller's file, which keeps its own name and permissions.
-  static bool copyInto(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (fs::file_size(from, ec) == 0 || ec) return false;
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    out.close();
-    return in.good() || in.eof() ? static_cast<bool>(out) : false;
+  // The written PDF into the caller's file, which keeps its own name and permissions. Every
+  // write and the close are checked: the copy is whole or the caller is told the system's reason.
+  static bool copyInto(const fs::path& from, const fs::path& to, int& writeError) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+      writeError = errno;
+      ::close(in);
+      return false;
+    }
+    char buffer[65536];
+    bool read = true;
+    for (;;) {
+      ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        read = n == 0;
+        break;
+      }
+      for (ssize_t at = 0; at < n && writeError == 0;) {
+        ssize_t w = ::write(out, buffer + at, static_cast<std::size_t>(n - at));
+        if (w < 0 && errno != EINTR) writeError = errno;
+        if (w > 0) at += w;
+      }
+      if (writeError != 0) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && writeError == 0) writeError = errno;
+    return read && writeError == 0;
   }
 
   void* instance_ = nullptr;

@@ -1,15 +1,21 @@
 #include "pdf/pdf_document.h"
 
+#include <fcntl.h>
 #include <qpdf/ClosedFileInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "pdf/page_geometry.h"
@@ -73,6 +79,44 @@ class PdfPage final : public AcroPDPage {
  private:
   std::shared_ptr<LoadedPdf> document_;  // keeps the page's file loaded
   QPDFObjectHandle page_;
+};
+
+// The merged file's bytes straight to its descriptor. qpdf's own file writer passes over a failed
+// final flush, so a PDF cut short by a full disk would be saved as if whole; here every write and
+// the close are checked and fail naming the target.
+class CheckedFileOutput final : public Pipeline {
+ public:
+  CheckedFileOutput(const std::filesystem::path& file, std::filesystem::path target)
+      : Pipeline("merged PDF", nullptr), target_(std::move(target)) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) throw fileWriteFailure(target_, errno);
+  }
+  ~CheckedFileOutput() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void write(unsigned char const* data, size_t length) override {
+    while (length > 0) {
+      ssize_t n = ::write(fd_, data, length);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw fileWriteFailure(target_, errno);
+      }
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+  }
+
+  void finish() override {}
+
+  void close() {
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) throw fileWriteFailure(target_, errno);
+  }
+
+ private:
+  std::filesystem::path target_;
+  int fd_ = -1;
 };
 
 }  // namespace
@@ -161,11 +205,14 @@ VBool PdfDocument::Save(Integer flags, const Text& path) {
   if (!loaded_ || path.empty()) return kFalse;
   try {
     PendingFile out(pathFromText(path));
+    CheckedFileOutput file(out.path(), out.target());
     {
-      QPDFWriter writer(*loaded_->qpdf, out.path().c_str());
+      QPDFWriter writer(*loaded_->qpdf);
+      writer.setOutputPipeline(&file);
       if (flags & kSaveLinearized) writer.setLinearization(true);
       writer.write();
     }
+    file.close();
     out.commit();
     return kTrue;
   } catch (const std::exception&) {

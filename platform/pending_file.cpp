@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "vel/automation.h"
 #include "vel/platform/text.h"
@@ -27,14 +30,53 @@ std::string randomSuffix() {
   return s;
 }
 
+// Failures kept for takeWriteFailure, newest last. Few files fail in one run, and one nobody
+// asks about must not be kept for ever: the oldest goes past this many.
+constexpr std::size_t kFailuresKept = 64;
+
+struct KeptFailures {
+  std::mutex lock;
+  std::deque<std::pair<std::string, Failure>> failures;
+};
+
+KeptFailures& keptFailures() {
+  static KeptFailures kept;
+  return kept;
+}
+
+std::string keyOf(const std::filesystem::path& target) {
+  return target.lexically_normal().string();
+}
+
 }  // namespace
 
 Failure fileWriteFailure(const std::filesystem::path& target, int error) {
   Long number = numberForErrno(error);
   Text reason = fromUtf8(std::strerror(error));
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) reason = u"磁盘已满（" + reason + u"）";
-  return Failure(number,
-                 errorDescription(number) + u"：" + fromUtf8(target.string()) + u"：" + reason);
+  Failure failure(number,
+                  errorDescription(number) + u"：" + fromUtf8(target.string()) + u"：" + reason);
+  KeptFailures& kept = keptFailures();
+  std::lock_guard guard(kept.lock);
+  if (kept.failures.size() >= kFailuresKept) kept.failures.pop_front();
+  kept.failures.emplace_back(keyOf(target), failure);
+  return failure;
+}
+
+std::optional<Failure> takeWriteFailure(const std::filesystem::path& target) {
+  const std::string key = keyOf(target);
+  KeptFailures& kept = keptFailures();
+  std::lock_guard guard(kept.lock);
+  std::optional<Failure> found;
+  for (auto it = kept.failures.begin(); it != kept.failures.end();) {
+    if (it->first == key) {
+      found = it->second;
+      it = kept.failures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return found;
 }
 
 PendingFile::PendingFile(std::filesystem::path target) : target_(std::move(target)) {

@@ -4,6 +4,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "host/plot/png_file.h"
 #include "host/plot/postscript_fonts.h"
 #include "vel/host.h"
+#include "vel/platform/pending_file.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {
@@ -27,6 +29,11 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_dest
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
 Failure writeFailure(const fs::path& path, cairo_status_t status) {
+  // cairo keeps no reason for a failed write, but the system's is still there: a full disk is
+  // told as such.
+  int e = errno;
+  if (status == CAIRO_STATUS_WRITE_ERROR && (e == ENOSPC || e == EFBIG || e == EDQUOT))
+    return fileWriteFailure(path, e);
   return Failure(err::kPathFileAccess, fromUtf8("无法写入打印文件 " + path.string() + "：" +
                                                 cairo_status_to_string(status)));
 }

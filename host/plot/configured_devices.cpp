@@ -213,18 +213,24 @@ class ConfiguredDevices : public PlotDeviceCatalogue {
         r.skipped->insert(r.skipped->end(), skipped.begin(), skipped.end());
       firstCopy = false;
     };
-    switch (kind) {
-      case Output::Pdf:
-        writeVectorPlot(out->path(), VectorFormat::Pdf, paper.widthMm, paper.heightMm, copies,
-                        draw);
-        break;
-      case Output::PostScript:
-        writeVectorPlot(out->path(), VectorFormat::PostScript, paper.widthMm, paper.heightMm,
-                        copies, draw);
-        break;
-      case Output::Png:
-        writeRasterPlot(out->path(), paper.widthMm, paper.heightMm, device.resolutionDpi, draw);
-        break;
+    try {
+      switch (kind) {
+        case Output::Pdf:
+          writeVectorPlot(out->path(), VectorFormat::Pdf, paper.widthMm, paper.heightMm, copies,
+                          draw);
+          break;
+        case Output::PostScript:
+          writeVectorPlot(out->path(), VectorFormat::PostScript, paper.widthMm, paper.heightMm,
+                          copies, draw);
+          break;
+        case Output::Png:
+          writeRasterPlot(out->path(), paper.widthMm, paper.heightMm, device.resolutionDpi, draw);
+          break;
+      }
+    } catch (const Failure& f) {
+      // Told by the name the user will look for, not the temporary one it was written under.
+      if (f.number() == err::kPathFileAccess) cannotWritePlot(path, f);
+      throw;
     }
     try {
       out->commit();

@@ -152,7 +152,6 @@ TEST_F(PdfExports, AnyStepThatFailsGivesMinusOneWithoutReportingIt) {
       {"empty PDF name", true, false, Converter::Answers, true, true, 0, true},
       {"converter not installed", true, true, Converter::Missing, true, true, 0, true},
       {"conversion raises", true, true, Converter::Raises, true, true, 1, true},
-      {"no log to delete", true, true, Converter::Answers, false, true, 1, true},
       {"no plot file to delete", true, true, Converter::Answers, true, false, 1, false},
   };
   for (const Case& c : cases) {
@@ -172,6 +171,17 @@ TEST_F(PdfExports, AnyStepThatFailsGivesMinusOneWithoutReportingIt) {
     EXPECT_EQ(script->created, c.created);
     EXPECT_EQ(fs::exists(plot), c.plotStays);
   }
+}
+
+// A converter that could not write its log (a full disk) has still answered: the frame is not
+// made a second time through the PDF printer, away from the folder that has no room.
+TEST_F(PdfExports, ALogTheConverterCouldNotWriteIsNoFailure) {
+  auto script = useScriptedConverter();
+  write("frame.plt", "%!PS\n");
+  fs::remove(dir / "out.log");
+  EXPECT_EQ(PltToPdf((dir / "frame.plt").string(), (dir / "out").string()), 1);
+  EXPECT_EQ(lastErrorNumber(), 0);
+  EXPECT_FALSE(fs::exists(dir / "frame.plt"));
 }
 
 // --- AppendPDFs

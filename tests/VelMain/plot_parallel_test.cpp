@@ -95,12 +95,14 @@ std::string comparablePdf(const fs::path& pdf) {
 std::map<std::string, fs::path> filesBelow(const fs::path& folder) {
   std::map<std::string, fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = entry.path();
+    // Hidden files are the folder's lock, not outputs.
+    if (entry.is_regular_file() && !entry.path().filename().string().starts_with("."))
+      files[fs::relative(entry.path(), folder).string()] = entry.path();
   return files;
 }
 
-// Five drawings, one broken, two of one name whose PDFs meet in one file (the later one's PDF
-// wins and the earlier one's is kept as its .bak copy): two workers give what one process gives.
+// Five drawings, one broken, two of one name whose PDFs would meet in one file and so go into
+// folders named after their own: two workers give what one process gives.
 TEST_F(PlotParallel, TwoWorkersGiveTheSerialRunsOutputsMessagesAndStatus) {
   copy("mixed_sheets.dxf", "in/a/sheet.dxf");
   copy("frames_r12.dxf", "in/b/sheet.dxf");
@@ -128,10 +130,10 @@ TEST_F(PlotParallel, TwoWorkersGiveTheSerialRunsOutputsMessagesAndStatus) {
   for (const auto& [name, path] : serialFiles) names.push_back(name);
   for (const auto& [name, path] : parallelFiles) parallelNames.push_back(name);
   EXPECT_EQ(names,
-            (std::vector<std::string>{"other.pdf", "sheet.pdf", "sheet.pdf.bak", "third.pdf"}));
+            (std::vector<std::string>{"a/sheet.pdf", "b/sheet.pdf", "other.pdf", "third.pdf"}));
   ASSERT_EQ(parallelNames, names);
-  EXPECT_EQ(pageCount(parallelFiles["sheet.pdf"]), 1);
-  EXPECT_EQ(pageCount(parallelFiles["sheet.pdf.bak"]), 5);
+  EXPECT_EQ(pageCount(parallelFiles["a/sheet.pdf"]), 5);
+  EXPECT_EQ(pageCount(parallelFiles["b/sheet.pdf"]), 1);
   for (const auto& [name, path] : serialFiles) {
     SCOPED_TRACE(name);
     EXPECT_EQ(comparablePdf(parallelFiles[name]), comparablePdf(path));
@@ -142,10 +144,10 @@ TEST_F(PlotParallel, TwoWorkersGiveTheSerialRunsOutputsMessagesAndStatus) {
 
   EXPECT_EQ(reportSummary(root / "report.json"),
             "shard None\n"
-            "in/a/sheet.dxf|plotted|5|parallel/sheet.pdf\n"
+            "in/a/sheet.dxf|plotted|5|parallel/a/sheet.pdf\n"
             "in/broken.dxf|failed|0|\n"
             "in/c/other.dxf|plotted|2|parallel/other.pdf\n"
-            "in/b/sheet.dxf|plotted|1|parallel/sheet.pdf\n"
+            "in/b/sheet.dxf|plotted|1|parallel/b/sheet.pdf\n"
             "in/d/third.dxf|plotted|5|parallel/third.pdf\n"
             "totals [('drawings', 5), ('failed', 1), ('frames', 13), ('not_reached', 0), "
             "('outputs', 4), ('plotted', 4)] False 1\n");

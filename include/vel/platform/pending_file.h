@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "vel/automation.h"
 
@@ -14,6 +15,11 @@ namespace vel {
 // exist, 75 otherwise, the description naming the file and the reason. A full disk, a full quota
 // and the process's file-size limit all read "磁盘已满" (with the system's own words after it).
 VEL_API Failure fileWriteFailure(const std::filesystem::path& target, int error);
+
+// The last failure fileWriteFailure gave for `target` in this process, taken once. Converters
+// and mergers answer their callers only whether a file was made; a caller that finds it missing
+// learns here which file could not be written and why (a full disk), to tell the user.
+VEL_API std::optional<Failure> takeWriteFailure(const std::filesystem::path& target);
 
 class VEL_API PendingFile {
  public:
