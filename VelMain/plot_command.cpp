@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "VelMain/drawing_arguments.h"
+#include "VelMain/exit_status.h"
 #include "VelMain/interrupt_request.h"
 #include "VelMain/plot_drawings.h"
 #include "VelMain/plot_report.h"
@@ -161,7 +162,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
     shard = parseShard(job.shard, problem);
     if (!shard) {
       fmt::print(err, "velora: {}\n", problem);
-      return 1;
+      return kExitWrongUsage;
     }
   }
   if (job.workers < 0) {
@@ -169,7 +170,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
                "velora: -j {}: the number of worker processes must be 0 (one per core) or "
                "more\n",
                job.workers);
-    return 1;
+    return kExitWrongUsage;
   }
   PlotSetup setup;
   if (!readSchemes(job.schemeFile, setup.schemes, err)) return 1;
@@ -189,6 +190,11 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   if (job.worker) return runPlotWorker(session, setup);
 
   std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
+  // A shard may rightly get none of the drawings; all the arguments together may not.
+  if (drawings.empty()) {
+    fmt::print(err, "{}", noDrawingLine(job.drawings, job.recursive));
+    return kExitFailed;
+  }
   if (shard) drawings = drawingsOfShard(std::move(drawings), *shard);
   PlotReport report;
   report.shard = shard;
@@ -211,8 +217,8 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   fmt::print(out, "{} of {} drawing{} plotted; output in {}\n", done, count, count == 1 ? "" : "s",
              setup.ownFolders ? "each drawing's folder" : setup.folder.string());
   if (report.cancelled) fmt::print(err, "velora: cancelled\n");
-  report.exitStatus = done == count ? 0 : 1;
-  if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return 1;
+  report.exitStatus = done == count ? kExitDone : kExitFailed;
+  if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return kExitFailed;
   return report.exitStatus;
 }
 
