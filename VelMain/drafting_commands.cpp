@@ -12,6 +12,7 @@
 
 #include "VelMain/drawing_edit.h"
 #include "VelMain/exit_status.h"
+#include "VelMain/file_kind.h"
 #include "VelMain/shared_options.h"
 #include "VelMain/tidy_profile.h"
 #include "vel/platform/message_box.h"
@@ -245,6 +246,14 @@ CommandRegistration tidyCommand() {
               // The tool reads a missing profile as empty and would change nothing: say so.
               ProfileChoice choice = findTidyProfile(job->profile);
               if (choice.path.empty()) {
+                // One that is there but no regular file (a FIFO would hang the reading) is told
+                // as what it is, not as missing.
+                for (const auto& place : choice.looked)
+                  if (std::string kind = notARegularFile(ansiPath(place)); !kind.empty()) {
+                    fmt::print(err, "velora: profile {}: {} is {}\n", job->profile, ansiPath(place),
+                               kind);
+                    return kExitFailed;
+                  }
                 std::string looked;
                 for (const auto& place : choice.looked)
                   looked += (looked.empty() ? "" : " nor ") + ansiPath(place);
