@@ -11,16 +11,15 @@
 #include <ostream>
 
 #include "VelMain/drawing_edit.h"
+#include "VelMain/exit_status.h"
+#include "VelMain/file_kind.h"
+#include "VelMain/shared_options.h"
 #include "VelMain/tidy_profile.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {
 namespace {
-
-const char* const kArrangeHelp =
-    "Sheet order X;Y;MODE: X=0 left to right, Y=0 top to bottom; MODE 1 by left edge, 2 by "
-    "bottom edge, 3 rows, 4 columns";
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return fmt::format("{} {}", n, n == 1 ? one : many);
@@ -70,7 +69,7 @@ class BoxWatch {
 };
 
 CLI::Option* addArrange(CLI::App& command, std::string& arrange) {
-  return command.add_option("--arrange", arrange, kArrangeHelp)->capture_default_str();
+  return addArrangeOption(command, arrange);
 }
 
 bool checkOrder(const std::string& arrange, SheetOrder& order, std::ostream& err) {
@@ -84,18 +83,6 @@ bool checkOrder(const std::string& arrange, SheetOrder& order, std::ostream& err
 }
 
 }  // namespace
-
-std::optional<SheetOrder> parseSheetOrder(const std::string& text) {
-  std::vector<Text> items = splitText(fromAnsi(text), u";");
-  if (items.size() != 3) return std::nullopt;
-  SheetOrder order;
-  order.xFlag = toVBool(trimSpaces(items[0]) == u"0");
-  order.yFlag = toVBool(trimSpaces(items[1]) == u"0");
-  std::string mode = toUtf8(trimSpaces(items[2]));
-  if (mode.size() != 1 || mode[0] < '1' || mode[0] > '4') return std::nullopt;
-  order.mode = static_cast<Integer>(mode[0] - '0');
-  return order;
-}
 
 std::optional<std::string> alignModeText(const std::string& given) {
   static const std::pair<const char*, const char16_t*> modes[] = {
@@ -132,7 +119,7 @@ CommandRegistration alignCommand() {
               std::optional<std::string> mode = alignModeText(job->mode);
               if (!mode) {
                 fmt::print(err, "velora: unknown alignment mode \"{}\"\n", job->mode);
-                return 1;
+                return kExitWrongUsage;
               }
               double dx = 0, dy = 0;
               if (!job->offset.empty()) {
@@ -143,7 +130,7 @@ CommandRegistration alignCommand() {
                 if (!x || !y) {
                   fmt::print(err, "velora: --offset wants DX,DY (finite numbers), not \"{}\"\n",
                              job->offset);
-                  return 1;
+                  return kExitWrongUsage;
                 }
                 dx = *x;
                 dy = *y;
@@ -215,7 +202,7 @@ CommandRegistration numberCommand() {
             addEditOptions(command, job->target);
             return [job](Session& session, std::ostream& out, std::ostream& err) {
               SheetOrder order;
-              if (!checkOrder(job->arrange, order, err)) return 1;
+              if (!checkOrder(job->arrange, order, err)) return kExitWrongUsage;
               auto tool = [&](core::DocRef& doc, std::ostream&) {
                 Sort(doc, job->fixed, toVBool(!job->suffix), toVBool(!job->noSort), order.mode,
                      order.xFlag, order.yFlag);
@@ -255,10 +242,18 @@ CommandRegistration tidyCommand() {
             addEditOptions(command, job->target);
             return [job](Session& session, std::ostream& out, std::ostream& err) {
               SheetOrder order;
-              if (!checkOrder(job->arrange, order, err)) return 1;
+              if (!checkOrder(job->arrange, order, err)) return kExitWrongUsage;
               // The tool reads a missing profile as empty and would change nothing: say so.
               ProfileChoice choice = findTidyProfile(job->profile);
               if (choice.path.empty()) {
+                // One that is there but no regular file (a FIFO would hang the reading) is told
+                // as what it is, not as missing.
+                for (const auto& place : choice.looked)
+                  if (std::string kind = notARegularFile(ansiPath(place)); !kind.empty()) {
+                    fmt::print(err, "velora: profile {}: {} is {}\n", job->profile, ansiPath(place),
+                               kind);
+                    return kExitFailed;
+                  }
                 std::string looked;
                 for (const auto& place : choice.looked)
                   looked += (looked.empty() ? "" : " nor ") + ansiPath(place);
@@ -320,12 +315,12 @@ CommandRegistration countCommand() {
               if (job->rowHeight <= 0) {
                 fmt::print(err, "velora: --row-height wants a whole number above 0, not {}\n",
                            job->rowHeight);
-                return 1;
+                return kExitWrongUsage;
               }
               if (!std::isfinite(job->textHeight) || job->textHeight <= 0) {
                 fmt::print(err, "velora: --text-height wants a number above 0, not {}\n",
                            job->textHeight);
-                return 1;
+                return kExitWrongUsage;
               }
               auto tool = [&](core::DocRef& doc, std::ostream&) {
                 BoxWatch boxes;

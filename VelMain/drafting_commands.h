@@ -6,16 +6,9 @@
 #include <string>
 
 #include "VelMain/command_registry.h"
+#include "VelMain/sheet_order.h"
 
 namespace vel::app {
-
-// The sheet order X;Y;MODE as the kernel takes it: X and Y true (-1) when exactly "0", MODE 1-4.
-struct SheetOrder {
-  VBool xFlag = kFalse;
-  VBool yFlag = kFalse;
-  Integer mode = 3;
-};
-std::optional<SheetOrder> parseSheetOrder(const std::string& text);
 
 // The alignment mode text the kernel compares, from an English name or the mode text itself.
 std::optional<std::string> alignModeText(const std::string& given);

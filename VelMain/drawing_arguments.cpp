@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<Text> kDrawingPatterns{u"*.dxf"};
+const std::vector<Text> kDwgPatterns{u"*.dwg"};
 
 bool hasWildcards(std::u16string_view name) {
   return name.find_first_of(u"*?#[") != std::u16string_view::npos;
@@ -49,6 +50,17 @@ class Collector {
     drawings_.push_back({toAnsi(path), toAnsi(subfolder)});
   }
 
+  // How many DWG files the search finds: the drawings a user most likely meant when no DXF
+  // drawing is there.
+  static std::size_t countDwg(const Text& folder, const Text& filter, bool recursive) {
+    std::vector<Text> fields =
+        splitText(aid::searchFiles(folder, filter, recursive ? 1 : 0), Text(1, u'\0'));
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < fields.size(); ++i)
+      if (aid::matchesAnyPattern(fields[i], kDwgPatterns)) ++n;
+    return n;
+  }
+
   // The drawings the search finds, their paths beginning with `shown`; false when it finds none.
   bool addFound(const Text& folder, const Text& filter, bool recursive, const Text& shown) {
     Text list = aid::searchFiles(folder, filter, recursive ? 1 : 0);
@@ -71,6 +83,12 @@ class Collector {
   std::set<std::string> seen_;
 };
 
+std::string dwgNote(std::size_t dwgFiles) {
+  if (dwgFiles == 0) return {};
+  return fmt::format(", only {} DWG file{} (*.dwg): DWG files are not read yet, save them as DXF",
+                     dwgFiles, dwgFiles == 1 ? "" : "s");
+}
+
 }  // namespace
 
 std::vector<DrawingArgument> expandDrawingArguments(const std::vector<std::string>& arguments,
@@ -84,18 +102,28 @@ std::vector<DrawingArgument> expandDrawingArguments(const std::vector<std::strin
     if (fs::is_directory(status)) {
       Text shown = text.ends_with(u'/') ? text : text + u'/';
       if (!collector.addFound(text, u"*.dxf", recursive, shown))
-        fmt::print(err, "velora: {}: no drawing (*.dxf) in this folder{}\n", argument,
-                   recursive ? " or below it" : "");
+        fmt::print(err, "velora: {}: no drawing (*.dxf) in this folder{}{}\n", argument,
+                   recursive ? " or below it" : "",
+                   dwgNote(Collector::countDwg(text, u"*.dwg", recursive)));
     } else if (!fs::exists(status) && hasWildcards(text)) {
       PatternArgument p = splitPattern(text);
       if (!collector.addFound(p.folder, p.pattern, recursive, p.shown))
-        fmt::print(err, "velora: {}: no drawing (*.dxf) matches\n", argument);
+        fmt::print(err, "velora: {}: no drawing (*.dxf) matches{}\n", argument,
+                   dwgNote(Collector::countDwg(p.folder, p.pattern, recursive)));
     } else {
       // A file named outright is worked on as given; one that is missing is told when opened.
       collector.add(text, Text());
     }
   }
   return drawings;
+}
+
+std::string noDrawingLine(const std::vector<std::string>& arguments, bool recursive) {
+  std::string given;
+  for (const std::string& a : arguments) given += (given.empty() ? "" : ", ") + a;
+  return fmt::format(
+      "velora: no drawing found: looked for DXF drawings (*.dxf) in {}{}; nothing was done\n",
+      given, recursive ? " and the folders below" : "");
 }
 
 std::vector<std::string> drawingPaths(const std::vector<DrawingArgument>& drawings) {

@@ -2,8 +2,10 @@
 // for the drawings directly in it (any letter case of ".dxf"), or with recursion for those of the
 // whole tree below it; or a name with wildcards (? * # [list] [!list]) in its last part, standing
 // for the drawings of that folder whose names match it without regard to case. Files that are not
-// drawings are passed over; a folder or pattern that yields no drawing is told on `err` and is
-// not a failure. Each drawing comes once, however many arguments or links lead to it.
+// drawings are passed over; a folder or pattern that yields no drawing is told on `err` (naming
+// the DWG files found instead, which are not read yet). Arguments that yield no drawing at all
+// end the command as failed, with noDrawingLine. Each drawing comes once, however many arguments
+// or links lead to it.
 #pragma once
 
 #include <iosfwd>
@@ -19,6 +21,9 @@ struct DrawingArgument {
 
 std::vector<DrawingArgument> expandDrawingArguments(const std::vector<std::string>& arguments,
                                                     bool recursive, std::ostream& err);
+
+// What a command whose arguments stood for no drawing says last: what was looked for, where.
+std::string noDrawingLine(const std::vector<std::string>& arguments, bool recursive);
 
 std::vector<std::string> drawingPaths(const std::vector<DrawingArgument>& drawings);
 

@@ -11,8 +11,11 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/drawing_open.h"
 #include "VelMain/drawing_save.h"
 #include "VelMain/edit_input.h"
+#include "VelMain/exit_status.h"
+#include "VelMain/failure_text.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
 
@@ -126,32 +129,34 @@ int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
             const EditWords& words, std::ostream& out, std::ostream& err) {
   if (target.output.empty() && !target.inPlace) {
     fmt::print(err, "velora: give -o OUT.dxf or --in-place\n");
-    return 1;
+    return kExitWrongUsage;
   }
   if (!target.inPlace && sameFile(target.output, target.drawing)) {
     fmt::print(err, "velora: {}: -o names the drawing itself; use --in-place to save over it\n",
                target.drawing);
-    return 1;
+    return kExitWrongUsage;
   }
   std::optional<EditAnswers> answers;
   try {
     answers.emplace(target.script);
   } catch (const Failure& f) {
-    fmt::print(err, "velora: {}\n", f.what());
+    fmt::print(err, "velora: {}\n", failureText(f));
     return 1;
   }
   core::DocRef doc;
-  if (OpenAcadDoc(session.app, doc, target.drawing) == kFalse) {
-    fmt::print(err, "velora: cannot open {}\n", target.drawing);
-    return 1;
+  std::string reason;
+  if (!openDrawing(session, target.drawing, doc, reason)) {
+    fmt::print(err, "velora: cannot open {}: {}\n", target.drawing, reason);
+    return kExitFailed;
   }
   int status = 1;
   try {
     auto before = snapshot(doc);
     bool done = tool(doc, err);
     AnsiText description;
-    if (VelLastError(description) != 0) {
-      fmt::print(err, "velora: {}: {}\n", target.drawing, description);
+    if (Long number = VelLastError(description); number != 0) {
+      fmt::print(err, "velora: {}: {}\n", target.drawing,
+                 failureText(number, fromAnsi(description)));
       done = false;
     }
     DrawingChanges changes = done ? compare(before, snapshot(doc)) : DrawingChanges{};
@@ -167,7 +172,7 @@ int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
       status = 0;
     }
   } catch (const Failure& f) {
-    fmt::print(err, "velora: {}: {}\n", target.drawing, f.what());
+    fmt::print(err, "velora: {}: {}\n", target.drawing, failureText(f));
     status = 1;
   }
   try {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "VelMain/drawing_open.h"
+#include "VelMain/failure_text.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
 
@@ -24,7 +26,7 @@ bool reported(const std::string& path, std::ostream& err, Step&& step) {
   try {
     return step();
   } catch (const Failure& f) {
-    fmt::print(err, "velora: {}: {}\n", path, f.what());
+    fmt::print(err, "velora: {}: {}\n", path, failureText(f));
     return false;
   }
 }
@@ -39,8 +41,9 @@ DrawingTally forEachDrawing(Session& session, const std::vector<std::string>& dr
     if (loop.stopRequested && loop.stopRequested()) break;
     const std::string& path = drawings[index];
     core::DocRef doc;
-    if (OpenAcadDoc(session.app, doc, hostPath(path, loop.openByAbsolutePath)) == kFalse) {
-      fmt::print(err, "velora: cannot open {}\n", path);
+    std::string reason;
+    if (!openDrawing(session, hostPath(path, loop.openByAbsolutePath), doc, reason)) {
+      fmt::print(err, "velora: cannot open {}: {}\n", path, reason);
       continue;
     }
     // What the reader repaired (the drawing is whole, but the file that came in was not), and

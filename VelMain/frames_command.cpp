@@ -10,6 +10,8 @@
 
 #include "VelMain/drawing_arguments.h"
 #include "VelMain/drawing_loop.h"
+#include "VelMain/exit_status.h"
+#include "VelMain/failure_text.h"
 #include "VelMain/json_text.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/shared_options.h"
@@ -39,8 +41,8 @@ std::optional<double> frameScale(core::DocRef& doc, const PlotScheme& scheme, co
   Long h = static_cast<Long>(std::nearbyint(b[1] - a[1]));
   double scale = GetDwgScale(scheme.PaperWidth, scheme.PaperHeight, w, h, scheme.IsCovered);
   AnsiText description;
-  if (VelLastError(description) != 0) {
-    error = toUtf8(fromAnsi(description));
+  if (Long number = VelLastError(description); number != 0) {
+    error = toUtf8(fromAnsi(failureText(number, fromAnsi(description))));
     return std::nullopt;
   }
   return scale;
@@ -132,6 +134,10 @@ int runFrames(Session& session, const FramesJob& job, std::ostream& out, std::os
   };
   std::vector<std::string> drawings =
       drawingPaths(expandDrawingArguments(job.drawings, job.recursive, err));
+  if (drawings.empty()) {
+    fmt::print(err, "{}", noDrawingLine(job.drawings, job.recursive));
+    return kExitFailed;
+  }
   return forEachDrawing(session, drawings, {}, report, err).exitStatus();
 }
 

@@ -1,6 +1,6 @@
 // velora: the main program. Parses the command line into a job, runs it, maps the outcome to an
-// exit status: 0 success, 1 a drawing or command failed; a command line that does not parse ends
-// with CLI11's message and its own non-zero status (105 and up), --help with 0.
+// exit status (exit_status.h): a command line that does not parse is wrong usage, whatever
+// CLI11's own number for it; --help and --version are done.
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -9,6 +9,9 @@
 
 #include "VelMain/command_list.h"
 #include "VelMain/command_registry.h"
+#include "VelMain/exit_status.h"
+#include "VelMain/failure_text.h"
+#include "VelMain/nearest_name.h"
 #include "vel/platform/file_dialog.h"
 #include "vel/platform/fltk/fltk_file_dialogs.h"
 #include "vel/platform/folder_browser.h"
@@ -26,19 +29,52 @@ void chooseDialogBackends() {
   vel::setFolderBrowser(std::make_shared<vel::FltkFolderBrowser>(u"宋体"));
 }
 
+// For a mistyped command ("velora plto", "velora schemes lst"): the nearest command of the
+// deepest one given, when one is near enough to be meant.
+void suggestCommand(CLI::App& cli) {
+  CLI::App* deepest = &cli;
+  // Without a filter CLI11 gives the subcommands that were given.
+  while (!deepest->get_subcommands().empty()) deepest = deepest->get_subcommands().front();
+  std::vector<std::string> names;
+  for (const CLI::App* sub : deepest->get_subcommands([](const CLI::App*) { return true; }))
+    names.push_back(sub->get_name());
+  if (names.empty()) return;
+  for (const std::string& given : deepest->remaining(true)) {
+    if (given.starts_with("-")) continue;
+    if (auto nearest = vel::app::nearestName(given, names))
+      std::cerr << "velora: " << given << ": did you mean " << *nearest << "?\n";
+    return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace vel::app;
   // Before anything is allocated that the restart would waste: reading a large drawing is about
   // twice as fast with the heap on huge pages.
   vel::restartWithHugePageHeap(argv);
   CLI::App cli{
       "Velora batch-plots the drawing frames of DXF drawings and offers drafting tools.\n"
       "Drawings are DXF files (R12 to R2018); save DWG drawings as DXF first."};
-  cli.require_subcommand(1);
-  vel::app::CommandTable commands(cli, vel::app::velmainCommands());
+  // Set before the commands are added: each takes its parent's footer.
+  cli.footer(kExitStatusHelp);
+  cli.set_version_flag("--version", "velora " VELORA_VERSION);
+  cli.require_subcommand(0, 1);
+  CommandTable commands(cli, velmainCommands());
 
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int status = cli.exit(e);
+    if (status == 0) return kExitDone;
+    suggestCommand(cli);
+    return kExitWrongUsage;
+  }
+  if (cli.get_subcommands().empty()) {
+    std::cout << cli.help();
+    return kExitDone;
+  }
   // The PDF printer asks for its file name in a dialog on the desktop, where a helper program
   // started beside the plot answers it.
   vel::setSaveDialog(vel::makeX11SaveDialog());
@@ -47,7 +83,7 @@ int main(int argc, char** argv) {
   try {
     return commands.runChosen(std::cout, std::cerr);
   } catch (const vel::Failure& f) {
-    std::cerr << "velora: " << f.what() << "\n";
-    return 1;
+    std::cerr << "velora: " << failureText(f) << "\n";
+    return kExitFailed;
   }
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "VelMain/drawing_arguments.h"
+#include "VelMain/exit_status.h"
 #include "VelMain/interrupt_request.h"
 #include "VelMain/output_clashes.h"
 #include "VelMain/output_lock.h"
@@ -170,7 +171,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
     shard = parseShard(job.shard, problem);
     if (!shard) {
       fmt::print(err, "velora: {}\n", problem);
-      return 1;
+      return kExitWrongUsage;
     }
   }
   if (job.workers < 0) {
@@ -178,7 +179,7 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
                "velora: -j {}: the number of worker processes must be 0 (one per core) or "
                "more\n",
                job.workers);
-    return 1;
+    return kExitWrongUsage;
   }
   PlotSetup setup;
   if (!readSchemes(job.schemeFile, setup.schemes, err)) return 1;
@@ -200,14 +201,19 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   else if (!job.notOutput.empty())
     setup.notOutput = job.notOutput;
   if (job.worker) return runPlotWorker(session, setup);
+
+  std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
+  // A shard may rightly get none of the drawings; all the arguments together may not.
+  if (drawings.empty()) {
+    fmt::print(err, "{}", noDrawingLine(job.drawings, job.recursive));
+    return kExitFailed;
+  }
   // Held until the run's report is written. Each drawing's own folder ("<FilePath>") is not
   // locked: the run cannot know them all before it starts.
   std::optional<OutputFolderLock> lock =
       setup.ownFolders ? std::optional<OutputFolderLock>()
                        : OutputFolderLock::take(setup.folder, !job.noWait, err);
-  if (!setup.ownFolders && !lock) return 1;
-
-  std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
+  if (!setup.ownFolders && !lock) return kExitFailed;
   // Before the shard is taken, so that every shard of a run gives a drawing the same folder.
   std::vector<std::string> separated;
   if (!setup.ownFolders) separated = separateClashingOutputs(drawings);
@@ -262,9 +268,9 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
              setup.ownFolders ? "each drawing's folder" : setup.folder.string(),
              elsewhere.empty() ? "" : ", and in ", fmt::join(elsewhere, ", "));
   if (report.cancelled) fmt::print(err, "velora: cancelled\n");
-  report.exitStatus = done == count ? 0 : 1;
+  report.exitStatus = done == count ? kExitDone : kExitFailed;
   report.complete = true;
-  if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return 1;
+  if (!job.reportFile.empty() && !writeReport(job.reportFile, report, err)) return kExitFailed;
   return report.exitStatus;
 }
 

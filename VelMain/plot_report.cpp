@@ -7,6 +7,7 @@
 #include <ostream>
 #include <set>
 
+#include "VelMain/failure_text.h"
 #include "VelMain/json_text.h"
 #include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
@@ -97,7 +98,7 @@ bool writeReport(const std::string& path, const PlotReport& report, std::ostream
     writeFileAtomically(std::filesystem::path(path), reportJson(report));
     return true;
   } catch (const Failure& f) {
-    fmt::print(err, "velora: cannot write the report {}: {}\n", path, f.what());
+    fmt::print(err, "velora: cannot write the report {}: {}\n", path, failureText(f));
     return false;
   }
 }

@@ -8,6 +8,9 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/exit_status.h"
+#include "VelMain/failure_text.h"
+#include "VelMain/file_kind.h"
 #include "VelMain/scheme_fields.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/scheme_paper.h"
@@ -53,100 +56,172 @@ bool assigns(const std::vector<std::string>& assignments, const char16_t* field)
 }
 
 // A scheme without a device is kept as a draft; one naming a device must be plottable on it.
-bool checkedWithHost(PlotScheme& scheme, const std::vector<std::string>& assignments,
-                     const char* refused, const HostOnDemand& host, std::ostream& err) {
+// 0 when it may be kept, 1 when it cannot be checked, 2 when its device or paper is refused.
+int checkedWithHost(PlotScheme& scheme, const std::vector<std::string>& assignments,
+                    const char* refused, const HostOnDemand& host, std::ostream& err) {
   const std::string name = term(scheme.ProjectName);
   if (scheme.PrinterName.empty() && scheme.PaperCanonicalName.empty()) {
     fmt::print(err,
                "velora: note: scheme {} names no plot device yet; set PrinterName and "
                "PaperCanonicalName before plotting with it\n",
                name);
-    return true;
+    return kExitDone;
   }
   Session* session = host ? host() : nullptr;
   if (!session) {
     fmt::print(err, "velora: scheme {} {}: its device cannot be checked without the host\n", name,
                refused);
-    return false;
+    return kExitFailed;
   }
   std::string problem =
       fillPaperFromDevice(*session, scheme, assigns(assignments, u"PaperLocaleName"));
-  if (problem.empty()) return true;
+  if (problem.empty()) return kExitDone;
   fmt::print(err, "velora: scheme {} {}: {}\n", name, refused, problem);
-  return false;
+  return kExitWrongUsage;
 }
 
-bool save(VArray<PlotScheme>& schemes, const std::string& file, std::ostream& err) {
+// The plot style table must be one the host lists (`velora styles`); none at all is allowed.
+int checkedStyle(const PlotScheme& scheme, const char* refused, const HostOnDemand& host,
+                 std::ostream& err) {
+  if (scheme.PrintStyle.empty()) return kExitDone;
+  const std::string name = term(scheme.ProjectName), style = term(scheme.PrintStyle);
+  Session* session = host ? host() : nullptr;
+  VArray<AnsiText> styles;
+  if (!session || GetPlotStyles(session->doc, styles) != kTrue) {
+    fmt::print(err,
+               "velora: scheme {} {}: its plot style table cannot be checked without the host\n",
+               name, refused);
+    return kExitFailed;
+  }
+  for (Long i = styles.lbound(); i <= styles.ubound(); ++i)
+    if (equalsIgnoreCase(fromAnsi(styles[i]), scheme.PrintStyle)) return kExitDone;
+  fmt::print(err,
+             "velora: scheme {} {}: no plot style table named \"{}\" (velora styles lists them)\n",
+             name, refused, style);
+  return kExitWrongUsage;
+}
+
+// The fields given, refused as a whole (2) when one is unknown, does not convert, or asks for no
+// copy at all; then checked with the host as far as they name a device, paper or style table.
+int applyChecked(PlotScheme& scheme, const std::vector<std::string>& assignments, bool added,
+                 const HostOnDemand& host, std::ostream& err) {
+  const char* refused = added ? "not added" : "not changed";
+  try {
+    applyAssignments(scheme, assignments);
+  } catch (const Failure& f) {
+    fmt::print(err, "velora: scheme {} {}: {}\n", term(scheme.ProjectName), refused,
+               failureText(f));
+    return kExitWrongUsage;
+  }
+  if (scheme.NumberOfCopies < 1) {
+    fmt::print(err, "velora: scheme {} {}: NumberOfCopies must be 1 or more, not {}\n",
+               term(scheme.ProjectName), refused, scheme.NumberOfCopies);
+    return kExitWrongUsage;
+  }
+  bool deviceOrPaper =
+      assigns(assignments, u"PrinterName") || assigns(assignments, u"PaperCanonicalName");
+  if (added || deviceOrPaper)
+    if (int status = checkedWithHost(scheme, assignments, refused, host, err); status != kExitDone)
+      return status;
+  if (added || assigns(assignments, u"PrintStyle")) return checkedStyle(scheme, refused, host, err);
+  return kExitDone;
+}
+
+bool saveTo(VArray<PlotScheme>& schemes, const std::string& file, std::ostream* err) {
   SaveXmlFile(schemes, file);
   AnsiText description;
-  if (VelLastError(description) != 0) {
-    fmt::print(err, "velora: cannot write {}: {}\n", file, description);
+  if (Long number = VelLastError(description); number != 0) {
+    if (err)
+      fmt::print(*err, "velora: cannot write {}: {}\n", file,
+                 failureText(number, fromAnsi(description)));
     return false;
   }
   return true;
+}
+
+// Saves where the schemes were read from. The shipped file of an installation the user may not
+// write is left as it is: the user's own copy takes the schemes, and is read first from then on.
+int save(VArray<PlotScheme>& schemes, const std::string& file, bool defaultFile,
+         std::ostream& err) {
+  const std::string shipped = shippedSchemeFile().string();
+  if (!defaultFile || file != shipped) return saveTo(schemes, file, &err) ? kExitDone : kExitFailed;
+  if (saveTo(schemes, file, nullptr)) return kExitDone;
+  std::filesystem::path own = userSchemeFile();
+  std::error_code ec;
+  std::filesystem::create_directories(own.parent_path(), ec);
+  if (!saveTo(schemes, own.string(), &err)) return kExitFailed;
+  fmt::print(err,
+             "velora: note: {} cannot be written; the schemes are saved in your own copy {}, "
+             "which velora reads from now on\n",
+             shipped, own.string());
+  return kExitDone;
 }
 
 }  // namespace
 
 int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err,
                const HostOnDemand& host) {
-  std::string file = job.schemeFile.empty() ? defaultSchemeFile() : job.schemeFile;
+  const bool defaultFile = job.schemeFile.empty();
+  std::string file = defaultFile ? defaultSchemeFile() : job.schemeFile;
+  if (std::string kind = notARegularFile(file); !kind.empty()) {
+    fmt::print(err, "velora: {}: {}; plot schemes are read from a regular file only\n", file, kind);
+    return kExitFailed;
+  }
   VArray<PlotScheme> schemes;
   ReadXmlFile(schemes, file);
   bool exists = std::filesystem::exists(std::filesystem::path(file));
   if (!schemes.isSized() && !(job.action == "add" && !exists)) {
     fmt::print(err, "velora: no plot schemes could be read from {}\n", file);
-    return 1;
+    return kExitFailed;
   }
   if (job.action == "list") {
+    // Which of the files it is matters once a user has a copy of their own.
+    fmt::print(err, "velora: the schemes of {}\n", file);
     listSchemes(schemes, out);
-    return 0;
+    return kExitDone;
   }
   Text name = fromAnsi(job.name);
   Long index = findScheme(schemes, name);
   if (job.action == "add") {
     if (index >= 0) {
       fmt::print(err, "velora: a scheme named {} exists already in {}\n", job.name, file);
-      return 1;
+      return kExitFailed;
     }
     PlotScheme scheme;
     scheme.ProjectName = name;
     scheme.IsUse = kTrue;
     scheme.NumberOfCopies = 1;
-    applyAssignments(scheme, job.assignments);
-    if (!checkedWithHost(scheme, job.assignments, "not added", host, err)) return 1;
+    if (int status = applyChecked(scheme, job.assignments, true, host, err); status != kExitDone)
+      return status;
     schemes.redimPreserve(schemes.isSized() ? schemes.ubound() + 1 : 0);
     schemes[schemes.ubound()] = scheme;
-    return save(schemes, file, err) ? 0 : 1;
+    return save(schemes, file, defaultFile, err);
   }
   if (index < 0) {
     fmt::print(err, "velora: no scheme named {} in {}\n", job.name, file);
-    return 1;
+    return kExitFailed;
   }
   if (job.action == "show") {
     for (const std::string& field : schemeFieldNames())
       fmt::print(out, "{:<20} {}\n", field, term(fromUtf8(schemeFieldText(schemes[index], field))));
-    return 0;
+    return kExitDone;
   }
   if (job.action == "set") {
     PlotScheme scheme = schemes[index];
-    applyAssignments(scheme, job.assignments);
-    bool deviceOrPaper =
-        assigns(job.assignments, u"PrinterName") || assigns(job.assignments, u"PaperCanonicalName");
-    if (deviceOrPaper && !checkedWithHost(scheme, job.assignments, "not changed", host, err))
-      return 1;
+    if (int status = applyChecked(scheme, job.assignments, false, host, err); status != kExitDone)
+      return status;
     schemes[index] = scheme;
-    return save(schemes, file, err) ? 0 : 1;
+    return save(schemes, file, defaultFile, err);
   }
   if (job.action == "remove") {
     std::vector<PlotScheme>& items = schemes.items();
     items.erase(items.begin() + (index - schemes.lbound()));
     // A list of one nameless scheme is how the file is removed when nothing is left.
     if (items.empty()) items.push_back(PlotScheme{});
-    return save(schemes, file, err) ? 0 : 1;
+    return save(schemes, file, defaultFile, err);
   }
   fmt::print(err, "velora: unknown action {}\n", job.action);
-  return 1;
+  return kExitWrongUsage;
 }
 
 CommandRegistration schemesCommand() {

@@ -22,11 +22,14 @@ struct SchemesJob {
 // The host, opened when first asked for; null when none can be had.
 using HostOnDemand = std::function<Session*()>;
 
-// 0 done, 1 when the file cannot be read or written, the scheme is unknown or exists already, or
-// an added or changed scheme names a device or paper it cannot be plotted on. A scheme that is
-// added, or whose PrinterName or PaperCanonicalName is set, is checked with the host, which
-// gives its PaperWidth, PaperHeight and (when empty) PaperLocaleName; one that names no device
-// yet is kept with a note.
+// 0 done; 1 when the file cannot be read or written, the scheme is unknown or exists already, or
+// the host needed for a check cannot be had; 2 when an added or changed scheme is refused: an
+// unknown field, a value that does not convert, fewer than one copy, a device or paper it cannot
+// be plotted on, a plot style table `velora styles` does not list. A scheme that is added, or
+// whose PrinterName or PaperCanonicalName is set, is checked with the host, which gives its
+// PaperWidth, PaperHeight and (when empty) PaperLocaleName; one that names no device yet is kept
+// with a note. Without --schemes, a change the shipped file cannot take goes to the user's own
+// copy (scheme_location.h).
 int runSchemes(const SchemesJob& job, std::ostream& out, std::ostream& err,
                const HostOnDemand& host = {});
 

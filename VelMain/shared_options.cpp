@@ -2,7 +2,31 @@
 
 #include <CLI/CLI.hpp>
 
+#include "VelMain/file_kind.h"
+#include "VelMain/sheet_order.h"
+
 namespace vel::app {
+namespace {
+
+// Refused when parsed, so that no work starts with a value the kernel would reject midway.
+const CLI::Validator kSheetOrder(
+    [](std::string& value) -> std::string {
+      if (parseSheetOrder(value)) return {};
+      return "wants X;Y;MODE: X 0 (left to right) or 1, Y 0 (top to bottom) or 1, MODE 1 (by left "
+             "edge), 2 (by bottom edge), 3 (rows) or 4 (columns); not \"" +
+             value + "\"";
+    },
+    "X;Y;MODE");
+
+// Checked before any work; what stands there otherwise is told when the file is read.
+const CLI::Validator kRegularFileIfThere(
+    [](std::string& value) -> std::string {
+      std::string problem = notARegularFile(value);
+      return problem.empty() ? problem : value + " is " + problem;
+    },
+    "FILE");
+
+}  // namespace
 
 void addDrawingsArgument(CLI::App& command, std::vector<std::string>& drawings) {
   command
@@ -18,15 +42,19 @@ void addRecursiveOption(CLI::App& command, bool& recursive) {
 }
 
 void addSchemesOption(CLI::App& command, std::string& schemeFile) {
-  command.add_option("--schemes", schemeFile,
-                     "Plot scheme file (default: Date/PlotSet.xml beside the velora program)");
+  command
+      .add_option("--schemes", schemeFile,
+                  "Plot scheme file (default: your own copy in $XDG_CONFIG_HOME/velora/PlotSet.xml "
+                  "when there is one, else Date/PlotSet.xml beside the velora program)")
+      ->check(kRegularFileIfThere);
 }
 
-void addArrangeOption(CLI::App& command, std::string& arrange) {
-  command
+CLI::Option* addArrangeOption(CLI::App& command, std::string& arrange) {
+  return command
       .add_option("--arrange", arrange,
                   "Sheet order X;Y;MODE: X=0 left to right, Y=0 top to bottom; MODE 1 by left "
                   "edge, 2 by bottom edge, 3 rows, 4 columns")
+      ->check(kSheetOrder)
       ->capture_default_str();
 }
 

@@ -7,6 +7,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }  // namespace CLI
 
 namespace vel::app {
@@ -21,7 +22,8 @@ void addRecursiveOption(CLI::App& command, bool& recursive);
 // --schemes FILE; empty keeps the default scheme file.
 void addSchemesOption(CLI::App& command, std::string& schemeFile);
 
-// --arrange X;Y;MODE, the sheet order of frames, showing its default.
-void addArrangeOption(CLI::App& command, std::string& arrange);
+// --arrange X;Y;MODE, the sheet order of frames, showing its default; another MODE than 1 to 4
+// is refused as wrong usage.
+CLI::Option* addArrangeOption(CLI::App& command, std::string& arrange);
 
 }  // namespace vel::app

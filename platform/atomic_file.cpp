@@ -1,11 +1,10 @@
 #include "vel/platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "vel/platform/pending_file.h"
 #include "vel/platform/text.h"
@@ -34,26 +33,38 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) throw Failure(err::kFileNotFound);
-  // A folder opens like a file here, and reading it throws from inside the stream.
-  if (std::filesystem::is_directory(path, ec)) throw Failure(err::kPathFileAccess);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(err::kPathFileAccess);
-  try {
-    // Sized once from the file system: growing the string as the bytes come would copy a large
-    // drawing a dozen times and, at its last doubling, hold it almost twice.
-    std::error_code sizeError;
-    std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    std::string bytes(sizeError ? 0 : static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Failure(err::kPathFileAccess);
-    return bytes;
-  } catch (const std::ios_base::failure&) {
-    throw Failure(err::kPathFileAccess);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; a folder opens
+  // like a file and fails only when read. Both are refused before a byte is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    throw Failure(errno == ENOENT || errno == ENOTDIR ? err::kFileNotFound : err::kPathFileAccess);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) throw Failure(err::kPathFileAccess);
+  // Sized once from the file system: growing the string as the bytes come would copy a large
+  // drawing a dozen times and, at its last doubling, hold it almost twice.
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  auto readSome = [&](char* into, std::size_t room) -> std::size_t {
+    while (true) {
+      ssize_t n = ::read(fd, into, room);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) throw Failure(err::kPathFileAccess);
+    }
+  };
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    std::size_t n = readSome(bytes.data() + filled, bytes.size() - filled);
+    if (n == 0) break;
+    filled += n;
   }
+  bytes.resize(filled);
+  // A file that grew since fstat is read to its end all the same.
+  char more[4096];
+  while (std::size_t n = readSome(more, sizeof more)) bytes.append(more, n);
+  return bytes;
 }
 
 std::filesystem::path pathFromText(const Text& text) {

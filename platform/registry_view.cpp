@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
+#include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
 
 namespace vel {
@@ -143,11 +142,12 @@ RegistryView RegistryView::fromText(std::string_view text) {
 }
 
 RegistryView RegistryView::fromFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return RegistryView();
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return fromText(bytes.str());
+  // Read as every configuration file is: a FIFO or a device given for it is refused, not waited on.
+  try {
+    return fromText(readWholeFile(file));
+  } catch (const Failure&) {
+    return RegistryView();
+  }
 }
 
 std::filesystem::path RegistryView::defaultFile() {

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "host/dxf/dxf_failure.h"
+#include "host/dxf/file_start.h"
+#include "vel/platform/text.h"
 
 namespace vel::dxf {
 namespace {
-
-constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
 bool parseCode(std::string_view s, std::int32_t& code) {
   size_t i = 0, n = s.size();
@@ -57,10 +57,13 @@ bool TagCursor::line(std::string_view& out) {
 TagCursor TagCursor::atStart(std::string_view data, std::string_view fileName) {
   if (data.size() >= std::numeric_limits<std::uint32_t>::max())
     failAt(fileName, 0, u"文件超过 4 GB, 无法读取");
-  if (data.starts_with(kBinarySentinel))
+  FileStart start = classifyFileStart(data.substr(0, 64));
+  if (start.kind == FileStartKind::kBinaryDxf)
     failAt(fileName, 0, u"这是二进制 DXF 文件, 只能读取文本 (ASCII) DXF");
-  if (data.starts_with("AC10") || data.starts_with("AC1."))
-    failAt(fileName, 0, u"这是 DWG 文件, 请先另存为 DXF");
+  if (start.kind == FileStartKind::kDwg) {
+    Text release = fromUtf8(start.release.empty() ? start.magic : start.release);
+    failAt(fileName, 0, u"这是 DWG 文件 (" + release + u"), 请先另存为 DXF");
+  }
   const char* begin = data.data();  // offsets count from here, byte order mark included
   size_t skip = data.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   return TagCursor(begin, begin + skip, begin + data.size(), fileName);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "vel/host.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/atomic_file.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {
@@ -172,11 +172,16 @@ std::vector<DeviceConfig> loadDeviceFolder(const std::filesystem::path& folder,
   std::sort(files.begin(), files.end());
   std::vector<DeviceConfig> devices;
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
     try {
-      DeviceConfig d = parseDeviceConfig(text.str(), file.filename().string());
+      text = readWholeFile(file);
+    } catch (const Failure&) {
+      // A FIFO or a device standing in the folder would hang or flood the reading: refused.
+      if (problems) problems->push_back(file.string() + ": not a regular file, or unreadable");
+      continue;
+    }
+    try {
+      DeviceConfig d = parseDeviceConfig(text, file.filename().string());
       d.source = file;
       bool duplicate = std::any_of(devices.begin(), devices.end(), [&](const DeviceConfig& o) {
         return equalsIgnoreCase(fromUtf8(o.name), fromUtf8(d.name));

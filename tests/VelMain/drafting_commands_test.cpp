@@ -55,7 +55,7 @@ class DraftingCommand : public ::testing::Test {
 
   // velora ARGS in the test's folder, with `input` on a pipe as its standard input.
   VeloraRun velora(const std::vector<std::string>& args, const std::string& input,
-             const RunOptions& options = {}) {
+                   const RunOptions& options = {}) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return {};
     fs::path out = root / "run.out", err = root / "run.err";
@@ -149,7 +149,7 @@ TEST_F(DraftingCommand, AnswersComeFromAPipeAsFromInputDash) {
 TEST_F(DraftingCommand, AddDrawingsTakesTheDialogsAnswersFromAPipe) {
   fs::copy_file(kSample, root / "second.dxf");
   VeloraRun run = velora({"add-drawings", "--folder", root.path().string()},
-                   "\"drawing.dxf\" \"second.dxf\"\ndrawing.dxf\n\n");
+                         "\"drawing.dxf\" \"second.dxf\"\ndrawing.dxf\n\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             (root / "drawing.dxf").string() + "\n" + (root / "second.dxf").string() + "\n");
@@ -188,7 +188,7 @@ TEST_F(DraftingCommand, AToolThatChangedNothingEndsWithOneSaysWhatItLookedForAnd
 
 TEST_F(DraftingCommand, DistributingFewerThanTwoTextsSaysSo) {
   VeloraRun run = velora({"distribute", "x", "-o", "out.dxf", "drawing.dxf"},
-                   "select all where 1=Grid?1\n");  // "Grid 1" alone
+                         "select all where 1=Grid?1\n");  // "Grid 1" alone
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("选择的文字少于两个"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("下标越界"), std::string::npos) << run.err;
@@ -199,7 +199,7 @@ TEST_F(DraftingCommand, DistributingFewerThanTwoTextsSaysSo) {
 
 TEST_F(DraftingCommand, AnIntegerOutsideSixteenBitsIsRefusedAndAskedAgain) {
   VeloraRun run = velora({"number", "-o", "out.dxf", "drawing.dxf"},
-                   kPickLabels + "integer 70000\ninteger -40000\ninteger 101\n");
+                         kPickLabels + "integer 70000\ninteger -40000\ninteger 101\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("请输入起始序号：类型不匹配"), std::string::npos) << run.err;
   EXPECT_NE(fileText(root / "out.dxf").find("轴线 A-101"), std::string::npos);
@@ -254,27 +254,30 @@ TEST_F(DraftingCommand, ABareProfileNameIsLookedForHereFirstThenInTheSettingsFol
 
 TEST_F(DraftingCommand, AbsurdNumbersAreRefusedBeforeAnythingChanges) {
   std::ofstream(root / "huge.ini") << "[Attribute]\nmarks=DWGNO\n[TITLE]\n高度=1e300\n";
+  // An option's value refused is wrong usage (2); a number the tool meets in the answers or the
+  // profile fails the tool (1).
   struct Case {
     std::vector<std::string> args;
     std::string answers;
+    int status = 1;
   };
   const Case cases[] = {
       {{"tidy", "--profile", "huge.ini", "--whole-drawing"}, ""},
       {{"count"}, "select all\npoint 1e308,1e308\ninteger 1\n"},
       {{"count"}, "select all\npoint 1e160,0\ninteger 1\n"},
       {{"count"}, "select all\npoint 0,0\ninteger -1\n"},
-      {{"count", "--text-height", "0"}, "select all\npoint 0,0\ninteger 1\n"},
-      {{"count", "--row-height", "-8"}, "select all\npoint 0,0\ninteger 1\n"},
+      {{"count", "--text-height", "0"}, "select all\npoint 0,0\ninteger 1\n", 2},
+      {{"count", "--row-height", "-8"}, "select all\npoint 0,0\ninteger 1\n", 2},
       {{"align", "left", "--offset", "-1e308,0"}, "select all\npoint 0,0\n"},
       {{"align", "bottom"}, "select all\npoint 0,1e200\n"},
-      {{"align", "left", "--offset", "nan,0"}, "select all\npoint 0,0\n"},
+      {{"align", "left", "--offset", "nan,0"}, "select all\npoint 0,0\n", 2},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--in-place", "drawing.dxf"});
     VeloraRun run = velora(args, c.answers);
     std::string what = c.args[0] + " " + c.args.back() + " " + c.answers;
-    EXPECT_EQ(run.status, 1) << what << run.out;
+    EXPECT_EQ(run.status, c.status) << what << run.out;
     EXPECT_EQ(run.out, "") << what;
     EXPECT_EQ(leftovers(), Names{"huge.ini"}) << what;
   }
@@ -305,7 +308,8 @@ TEST_F(DraftingCommand, AFullDiskFailsNamingTheFileAndLeavesDrawingAndBackupAsTh
   const std::string original = fileText(drawing);
   RunOptions full;
   full.fileSizeLimit = 4096;  // the new drawing is some 110 KB
-  VeloraRun run = velora({"number", "--in-place", "drawing.dxf"}, kPickLabels + "integer 101\n", full);
+  VeloraRun run =
+      velora({"number", "--in-place", "drawing.dxf"}, kPickLabels + "integer 101\n", full);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(drawing.string()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("磁盘已满"), std::string::npos) << run.err;

@@ -220,7 +220,7 @@ def test_in_place_and_refusals():
     check(open(work, "rb").read() != original, "in place: drawing not saved")
     # -o naming the drawing itself is refused; the drawing stays as it was.
     edited = open(work, "rb").read()
-    velora("number", "-o", work, work, script="select all\ninteger 1\n", expect=1)
+    velora("number", "-o", work, work, script="select all\ninteger 1\n", expect=2)
     check(open(work, "rb").read() == edited, "refused -o: drawing touched")
     # A tool that fails to its caller saves nothing: one text cannot be distributed.
     text = next(h for h, e in entities(ezdxf.readfile(SAMPLE_GBK)).items()
@@ -229,12 +229,12 @@ def test_in_place_and_refusals():
     velora("distribute", "y", "-o", out, SAMPLE_GBK, script="select handles %s\n" % text,
            expect=1)
     check(not os.path.exists(out), "failed distribute: output written")
-    # Command lines that cannot be right are refused before the drawing is opened.
+    # Command lines that cannot be right are refused as wrong usage before the drawing is opened.
     for args in (["align", "sideways", "-o", out, SAMPLE_GBK],
                  ["align", "left", "--offset", "3", "-o", out, SAMPLE_GBK],
                  ["number", "--arrange", "0;0;5", "-o", out, SAMPLE_GBK],
                  ["number", SAMPLE_GBK]):
-        velora(*args, expect=1)
+        velora(*args, expect=2)
     run = subprocess.run([VELORA, "number", "-o", out, "--in-place", SAMPLE_GBK],
                          capture_output=True, stdin=subprocess.DEVNULL)
     check(run.returncode != 0, "-o with --in-place accepted")

@@ -58,9 +58,9 @@ TEST_F(DrawingLoopTest, ADrawingThatDoesNotOpenOrFailsCostsOnlyItself) {
   EXPECT_EQ(tally.drawings, 3u);
   EXPECT_EQ(tally.done, 1u);
   EXPECT_EQ(tally.exitStatus(), 1);
-  EXPECT_EQ(messages.str(), "velora: " + first + ": " +
-                                Failure(err::kInvalidCall, u"首图出错").what() +
-                                "\nvelora: cannot open " + missing + "\n");
+  // The reason in words, without the runtime's number; the missing file named as such.
+  EXPECT_EQ(messages.str(),
+            "velora: " + first + ": 首图出错\nvelora: cannot open " + missing + ": no such file\n");
   EXPECT_EQ(session.app->Documents()->Count(), openAtStart);  // each was closed, failed or not
 
   messages.str("");

@@ -336,19 +336,23 @@ TEST_F(PlotCommandTest, AFolderOrAPatternPlotsTheDrawingsItStandsFor) {
   EXPECT_EQ(pageCount(dir / "by-pattern" / "Sheet-001.pdf"), 1);
 }
 
-// A folder without drawings is a word on the terminal, not a failed run.
-TEST_F(PlotCommandTest, AFolderWithoutDrawingsIsToldButDoesNotFailTheRun) {
+// Nothing done is no success: the folder is told, then what was looked for, and the run fails.
+TEST_F(PlotCommandTest, AFolderWithoutDrawingsIsToldAndFailsTheRun) {
   fs::create_directories(dir / "empty");
   write("empty/notes.txt", "not a drawing");
   app::FramesJob frames;
   frames.schemeFile = job.schemeFile;
   frames.drawings = {(dir / "empty").string()};
-  EXPECT_EQ(app::runFrames(session, frames, out, err), 0) << err.str();
+  EXPECT_EQ(app::runFrames(session, frames, out, err), 1) << err.str();
   EXPECT_NE(err.str().find("empty: no drawing (*.dxf) in this folder"), std::string::npos)
       << err.str();
   job.drawings = {(dir / "empty").string()};
-  EXPECT_EQ(app::runPlot(session, job, out, err), 0) << err.str();
-  EXPECT_NE(out.str().find("0 of 0 drawings plotted"), std::string::npos) << out.str();
+  EXPECT_EQ(app::runPlot(session, job, out, err), 1) << err.str();
+  EXPECT_NE(err.str().find("velora: no drawing found: looked for DXF drawings (*.dxf) in " +
+                           (dir / "empty").string()),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(out.str().find("0 of 0"), std::string::npos) << out.str();
 }
 
 // Frames plotted to a device that writes into a folder of its own (here the PDF printer, named

@@ -195,12 +195,12 @@ TEST_F(PlotParallel, BadShardsAndWorkerCountsAreRefusedBeforeAnyPlot) {
   };
   for (const Case& c : cases) {
     VeloraRun run = velora(std::string("plot --out out ") + c.options + " in/a.dxf");
-    EXPECT_EQ(run.status, 1) << c.options;
+    EXPECT_EQ(run.status, 2) << c.options;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.options << ": " << run.err;
     EXPECT_FALSE(fs::exists(root / "out" / "a.pdf")) << c.options;
   }
   VeloraRun notANumber = velora("plot -j two in/a.dxf");
-  EXPECT_GE(notANumber.status, 100) << notANumber.err;
+  EXPECT_EQ(notANumber.status, 2) << notANumber.err;
   EXPECT_NE(notANumber.err.find("two"), std::string::npos) << notANumber.err;
 }
 

@@ -67,8 +67,11 @@ TEST_F(SchemesCommandTest, ClearErrors) {
   EXPECT_NE(err.str().find("no scheme named A5"), std::string::npos);
   EXPECT_EQ(run("add", "A4"), 1);
   EXPECT_NE(err.str().find("exists already"), std::string::npos);
-  EXPECT_THROW(run("set", "A4", {"Colour=red"}), Failure);
-  EXPECT_THROW(run("set", "A4", {"PaperWidth=wide"}), Failure);
+  // Fields that cannot be right are wrong usage, told with the scheme.
+  EXPECT_EQ(run("set", "A4", {"Colour=red"}), 2);
+  EXPECT_NE(err.str().find("scheme A4 not changed: "), std::string::npos) << err.str();
+  EXPECT_EQ(run("set", "A4", {"PaperWidth=wide"}), 2);
+  EXPECT_NE(err.str().find("类型不匹配"), std::string::npos) << err.str();
 
   std::ofstream(file, std::ios::trunc) << "<Root><Values>";
   EXPECT_EQ(run("list"), 1);
@@ -166,7 +169,7 @@ TEST_F(SchemesWithHostTest, SchemesThatCannotBePlottedAreRefused) {
   std::string before = shown("A4");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.told);
-    EXPECT_EQ(run(c.action, c.scheme, c.fields), 1);
+    EXPECT_EQ(run(c.action, c.scheme, c.fields), 2);
     EXPECT_NE(err.str().find("velora: " + std::string(c.told)), std::string::npos) << err.str();
     EXPECT_EQ(run("show", "X"), 1);
     EXPECT_EQ(shown("A4"), before);

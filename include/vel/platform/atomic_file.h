@@ -13,7 +13,8 @@ namespace vel {
 // (read-only file or folder, full disk); the old file is then untouched.
 VEL_API void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// The whole file. Failure 53 when it does not exist, 75 when unreadable.
+// The whole file. Failure 53 when it does not exist, 75 when unreadable or not a regular file (a
+// folder, a FIFO, a device): those are refused without waiting on them.
 VEL_API std::string readWholeFile(const std::filesystem::path& path);
 
 // A path from a Unicode text (the platform's file names are UTF-8).

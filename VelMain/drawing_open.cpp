@@ -1,0 +1,74 @@
+#include "VelMain/drawing_open.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "VelMain/failure_text.h"
+#include "VelMain/file_kind.h"
+#include "host/dxf/file_start.h"
+#include "vel/platform/atomic_file.h"
+#include "vel/platform/text.h"
+
+namespace vel::app {
+namespace {
+
+std::string whyNotADrawing(const dxf::FileStart& start) {
+  switch (start.kind) {
+    case dxf::FileStartKind::kEmpty:
+      return "the file is empty";
+    case dxf::FileStartKind::kBinaryDxf:
+      return "a binary DXF file; only text DXF drawings are read: save it as text DXF";
+    case dxf::FileStartKind::kDwg:
+      return fmt::format("a DWG file ({}{}); DWG files are not read yet: save it as DXF",
+                         start.release.empty() ? "" : start.release + ", ", start.magic);
+    case dxf::FileStartKind::kNotADrawing:
+      return fmt::format("not a drawing (it starts with \"{}\")", start.shown);
+    case dxf::FileStartKind::kTextDxf:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string drawingFileProblem(const std::string& path) {
+  const std::string file = pathFromText(fromAnsi(path)).string();
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? "no such file" : std::strerror(errno);
+  if (std::string kind = notARegularFile(path); !kind.empty()) return "it is " + kind;
+  if (status.st_size == 0) return "the file is empty";
+  // O_NONBLOCK: should the file have been swapped for a FIFO since, opening does not wait.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  char head[64];
+  ssize_t n = ::read(fd, head, sizeof head);
+  int readError = errno;
+  ::close(fd);
+  if (n < 0) return std::strerror(readError);
+  return whyNotADrawing(
+      dxf::classifyFileStart(std::string_view(head, static_cast<std::size_t>(n))));
+}
+
+bool openDrawing(Session& session, const std::string& path, core::DocRef& doc,
+                 std::string& reason) {
+  doc = nullptr;
+  reason = drawingFileProblem(path);
+  if (!reason.empty()) return false;
+  try {
+    doc = session.app->Documents()->Open(fromAnsi(path));
+  } catch (const Failure& f) {
+    reason = failureText(f);
+    return false;
+  }
+  if (doc) return true;
+  reason = "the host did not open it";
+  return false;
+}
+
+}  // namespace vel::app
