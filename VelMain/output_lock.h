@@ -1,14 +1,16 @@
 // One run at a time into an output folder. Runs that share a folder would otherwise rotate each
 // other's ".bak" copies away and merge each other's frames into one PDF; with the lock they take
 // turns. The lock is the system's lock on a hidden file in the folder, which the system lets go
-// when the holder ends in whatever way, so a killed run never leaves the folder locked; the file
-// holds the holder's process id, to tell whoever waits.
+// when the holder ends in whatever way, so a killed run never leaves the folder locked (only the
+// empty file, which the next run takes over); the file holds the holder's process id, to tell
+// whoever waits, and a run that ends removes it.
 #pragma once
 
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vel::app {
 
@@ -28,8 +30,9 @@ class OutputFolderLock {
   static constexpr const char* kFileName = ".velora-lock";
 
  private:
-  explicit OutputFolderLock(int fd) : fd_(fd) {}
+  OutputFolderLock(int fd, std::filesystem::path file) : fd_(fd), file_(std::move(file)) {}
   int fd_ = -1;
+  std::filesystem::path file_;
 };
 
 }  // namespace vel::app

@@ -266,6 +266,7 @@ TEST_F(PlotFaults, RunsIntoOneFolderTakeTurns) {
   VeloraRun done = finish(waiting);
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(pageCount(root / "out/plan.pdf"), 1);
+  EXPECT_FALSE(fs::exists(root / "out/.velora-lock")) << "a run that ends leaves its lock behind";
 }
 
 // A run killed outright or told to stop midway, once its first member PDF is made: the earlier
