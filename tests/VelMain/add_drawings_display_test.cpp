@@ -80,8 +80,15 @@ TEST_F(AddDrawingsOnDisplay, ANameTypedInTheChooserIsListedAndEscEndsTheChoosing
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(waitFor([&] { return dialog() != 0; }));
   std::this_thread::sleep_for(300ms);
-  key(XK_Escape);
-  EXPECT_EQ(velora.exitStatus(), 0);
+  // Under load the chooser found may still be the first one, going down after Enter; an Esc sent
+  // to it is lost with it. Sent again to the chooser shown now until velora ends.
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    testing::sendKey(
+        display, [&] { return dialog(); }, XK_Escape, 0, 5s);
+    status = velora.exitStatus(3s);
+  }
+  EXPECT_EQ(status, 0);
   std::ifstream in(scratch / "list.txt");
   std::string list((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(list, (scratch / "b.dxf").string() + "\n");
