@@ -54,6 +54,8 @@ std::vector<std::string> separateClashingOutputs(std::vector<DrawingArgument>& d
     }
     for (std::size_t k = 0; k < group.size(); ++k) {
       DrawingArgument& d = drawings[group[k]];
+      // A drawing in the folder the others share keeps the output folder itself: nothing to say.
+      if (own[k].empty()) continue;
       d.subfolder += own[k];
       notes[group[k]] =
           (fmt::format("{}: outputs in {} below the output folder, as other drawings "

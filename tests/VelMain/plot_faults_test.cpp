@@ -202,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
             {{"M-01.pdf", 3}, {"M-02.pdf", 3}, {"M-03.pdf", 3}, {"M-04.pdf", 3}, {"M-05.pdf", 3}}}),
     [](const auto& info) { return "Mode" + std::to_string(info.param.pdfMode); });
 
+// A drawing in the folder the others of its name sit below keeps the output folder itself, and
+// only the drawings moved to a sub-folder are told.
+TEST_F(PlotFaults, ADrawingAboveTheOthersOfItsNameKeepsTheOutputFolder) {
+  copy("frames_r12.dxf", "plan.dxf");
+  copy("frames_r12.dxf", "b/plan.dxf");
+  VeloraRun run = velora("plot --pdf-mode 1 --out out plan.dxf b/plan.dxf");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(pdfsBelow(root / "out"),
+            (std::map<std::string, int>{{"plan.pdf", 1}, {"b/plan.pdf", 1}}));
+  EXPECT_NE(run.out.find("b/plan.dxf: outputs in b/ below"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("outputs in  below"), std::string::npos) << run.out;
+}
+
 // Three drawings of one name in mode 1 each get a PDF of their own, in a folder named after the
 // drawing's, and the summary says so; nothing is replaced.
 TEST_F(PlotFaults, DrawingsOfOneNameEachKeepTheirOwnPdf) {
