@@ -2,10 +2,6 @@
 // than the schemes: the real program on a file in a folder of the test's own, the result read
 // back byte for byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <string>
 #include <vector>
@@ -13,40 +9,12 @@
 #include "scheme_values.h"
 #include "scratch_folder.h"
 #include "vel/platform/atomic_file.h"
+#include "velora_process.h"
 
 namespace vel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct VeloraRun {
-  int status = -1;
-  std::string err;
-};
-
-// velora ARGS, its standard error kept in the folder.
-VeloraRun velora(const ScratchFolder& folder, const std::vector<std::string>& args) {
-  const fs::path errFile = folder / "run.err";
-  pid_t child = ::fork();
-  if (child == 0) {
-    int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int none = ::open("/dev/null", O_RDWR);
-    ::dup2(none, 0);
-    ::dup2(none, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(VELORA_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(VELORA_PROGRAM, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  VeloraRun run;
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.err = readWholeFile(errFile);
-  return run;
-}
 
 // A scheme file in the layout the program writes, with the children given after the fields.
 std::string schemeFile(const std::string& declaration, const std::string& name,
@@ -101,7 +69,7 @@ TEST(SchemeEncodings, SetKeepsTheFilesEncodingAndEverythingItHolds) {
     writeFileAtomically(file, c.before);
     std::vector<std::string> args{"schemes", "--schemes", file.string(), "set"};
     args.insert(args.end(), c.set.begin(), c.set.end());
-    VeloraRun run = velora(folder, args);
+    VeloraRun run = velora(folder.path(), args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readWholeFile(file), c.after);
   }
@@ -115,8 +83,8 @@ TEST(SchemeEncodings, ACharacterTheEncodingCannotHoldIsRefusedByName) {
                                         "A4\xCD\xBC\xBF\xF2",
                                         "A4b", "1", "");
   writeFileAtomically(file, before);
-  VeloraRun run = velora(
-      folder, {"schemes", "--schemes", file.string(), "set", "竖向A4图框", "BlockName=A4b;😀"});
+  VeloraRun run = velora(folder.path(), {"schemes", "--schemes", file.string(), "set", "竖向A4图框",
+                                         "BlockName=A4b;😀"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(
       run.err.find("方案“竖向A4图框”的 BlockName 含有 GB2312 编码无法保存的字符“😀”（U+1F600）"),
