@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "host/automation/host_state.h"
-#include "host/dxf/dxf_reader.h"
+#include "host/dwg/drawing_file.h"
 #include "vel/platform/library_location.h"
 #include "vel/platform/object_registry.h"
 #include "vel/platform/text.h"
@@ -96,7 +96,7 @@ class DocumentsObj : public AcadDocuments {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(p, ec))
       fail(herr::kFileNotFoundHost, u"找不到文件：" + path);
-    Drawing drawing = dxf::readDxfFile(p.string());
+    Drawing drawing = dwg::readDrawingFile(p.string());
     auto full = std::filesystem::absolute(p, ec);
     return open(std::move(drawing), fromUtf8(full.filename().string()),
                 full.parent_path().string());
