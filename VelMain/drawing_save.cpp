@@ -124,7 +124,7 @@ void saveDrawing(const fs::path& target, bool keepBackup, const DrawingWriter& w
     }
   }
   // Every temporary file is gone by now.
-  if (terminationAsked()) endBy(SIGTERM);
+  if (terminationAsked()) endBy(terminationSignal());
   if (interruptAsked()) endBy(SIGINT);
   if (failure) std::rethrow_exception(failure);
 }

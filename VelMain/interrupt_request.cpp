@@ -12,8 +12,8 @@ extern "C" void onInterrupt(int) {
   interrupted = 1;
 }
 
-extern "C" void onTermination(int) {
-  terminated = 1;
+extern "C" void onTermination(int signal) {
+  terminated = signal;
 }
 
 }  // namespace
@@ -22,13 +22,18 @@ InterruptAsksToCancel::InterruptAsksToCancel(bool alsoTermination) : termination
   interrupted = 0;
   terminated = 0;
   previousInterrupt_ = std::signal(SIGINT, onInterrupt);
-  if (termination_) previousTermination_ = std::signal(SIGTERM, onTermination);
+  if (termination_) {
+    previousTermination_ = std::signal(SIGTERM, onTermination);
+    previousHangUp_ = std::signal(SIGHUP, onTermination);
+  }
 }
 
 InterruptAsksToCancel::~InterruptAsksToCancel() {
   std::signal(SIGINT, previousInterrupt_ == SIG_ERR ? SIG_DFL : previousInterrupt_);
-  if (termination_)
+  if (termination_) {
     std::signal(SIGTERM, previousTermination_ == SIG_ERR ? SIG_DFL : previousTermination_);
+    std::signal(SIGHUP, previousHangUp_ == SIG_ERR ? SIG_DFL : previousHangUp_);
+  }
 }
 
 bool interruptAsked() {
@@ -37,6 +42,10 @@ bool interruptAsked() {
 
 bool terminationAsked() {
   return terminated != 0;
+}
+
+int terminationSignal() {
+  return terminated;
 }
 
 }  // namespace vel::app

@@ -47,10 +47,20 @@ void suggestCommand(CLI::App& cli) {
   }
 }
 
+// The kernel keeps a run's temporary files in TMP (the folder the product has always named), but
+// the PDF converter and other libraries put their scratch files where TMPDIR says: point TMPDIR at
+// TMP, so that a user who moves TMP to a roomier disk moves every temporary file of the run.
+// Before any thread starts, since changing the environment is not safe beside one that reads it.
+void scratchFilesFollowTmp() {
+  const char* tmp = std::getenv("TMP");
+  if (tmp && *tmp) ::setenv("TMPDIR", tmp, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace vel::app;
+  scratchFilesFollowTmp();
   // Before anything is allocated that the restart would waste: reading a large drawing is about
   // twice as fast with the heap on huge pages.
   vel::restartWithHugePageHeap(argv);

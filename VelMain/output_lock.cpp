@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -36,7 +37,9 @@ bool stillInFolder(int fd, const std::filesystem::path& file) {
 }  // namespace
 
 std::optional<OutputFolderLock> OutputFolderLock::take(const std::filesystem::path& folder,
-                                                       bool wait, std::ostream& err) {
+                                                       bool wait, std::ostream& err,
+                                                       LockSharing sharing) {
+  const int kind = sharing == LockSharing::kWithShards ? LOCK_SH : LOCK_EX;
   const std::filesystem::path file = folder / kFileName;
   bool told = false;
   int fd = -1;
@@ -45,13 +48,13 @@ std::optional<OutputFolderLock> OutputFolderLock::take(const std::filesystem::pa
     fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     // A folder nobody can write into needs no turns; the frames fail there with their reason.
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-      return OutputFolderLock(-1, {});
+      return OutputFolderLock(-1, {}, sharing);
     if (fd < 0) {
       fmt::print(err, "velora: cannot lock the output folder {}: {}\n", folder.string(),
                  std::strerror(errno));
       return std::nullopt;
     }
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd, kind | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) {
         fmt::print(err, "velora: cannot lock the output folder {}: {}\n", folder.string(),
@@ -84,18 +87,37 @@ std::optional<OutputFolderLock> OutputFolderLock::take(const std::filesystem::pa
     ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
     (void)written;  // only a help to whoever waits; the lock itself is taken
   }
-  return OutputFolderLock(fd, file);
+  return OutputFolderLock(fd, file, sharing);
 }
 
 OutputFolderLock::OutputFolderLock(OutputFolderLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)) {}
+    : fd_(std::exchange(other.fd_, -1)), file_(std::move(other.file_)), sharing_(other.sharing_) {}
 
 OutputFolderLock::~OutputFolderLock() {
   // Removed while still held, so the folder keeps nothing of the run but its outputs; a waiter
-  // that opened the removed file finds it gone once it gets the lock and takes a new one.
+  // that opened the removed file finds it gone once it gets the lock and takes a new one. A
+  // shard removes it only when it is the last holder: removed under shards still writing, the
+  // next whole run would lock a new file and write beside them.
   if (fd_ < 0) return;
-  ::unlink(file_.c_str());
+  if (sharing_ == LockSharing::kAlone || ::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+    ::unlink(file_.c_str());
   ::close(fd_);
+}
+
+std::optional<std::vector<OutputFolderLock>> lockFolders(std::vector<std::filesystem::path> folders,
+                                                         bool wait, std::ostream& err,
+                                                         LockSharing sharing) {
+  for (std::filesystem::path& f : folders) f = f.lexically_normal();
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  std::vector<OutputFolderLock> locks;
+  locks.reserve(folders.size());
+  for (const std::filesystem::path& folder : folders) {
+    std::optional<OutputFolderLock> lock = OutputFolderLock::take(folder, wait, err, sharing);
+    if (!lock) return std::nullopt;
+    locks.push_back(std::move(*lock));
+  }
+  return locks;
 }
 
 }  // namespace vel::app

@@ -208,16 +208,25 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
     fmt::print(err, "{}", noDrawingLine(job.drawings, job.recursive));
     return kExitFailed;
   }
-  // Held until the run's report is written. Each drawing's own folder ("<FilePath>") is not
-  // locked: the run cannot know them all before it starts.
-  std::optional<OutputFolderLock> lock =
-      setup.ownFolders ? std::optional<OutputFolderLock>()
-                       : OutputFolderLock::take(setup.folder, !job.noWait, err);
-  if (!setup.ownFolders && !lock) return kExitFailed;
+  // Held until the run's report is written: the output folder, or with "<FilePath>" the folder
+  // of each drawing this run plots.
+  const LockSharing sharing = shard ? LockSharing::kWithShards : LockSharing::kAlone;
+  std::optional<std::vector<OutputFolderLock>> locks;
+  if (!setup.ownFolders) {
+    locks = lockFolders({setup.folder}, !job.noWait, err, sharing);
+    if (!locks) return kExitFailed;
+  }
   // Before the shard is taken, so that every shard of a run gives a drawing the same folder.
   std::vector<std::string> separated;
   if (!setup.ownFolders) separated = separateClashingOutputs(drawings);
   if (shard) drawings = drawingsOfShard(std::move(drawings), *shard);
+  if (setup.ownFolders) {
+    std::vector<fs::path> folders;
+    for (const DrawingArgument& d : drawings)
+      folders.push_back(fs::absolute(d.path, ec).parent_path());
+    locks = lockFolders(std::move(folders), !job.noWait, err, sharing);
+    if (!locks) return kExitFailed;
+  }
   for (const std::string& note : separated) fmt::print(out, "{}\n", note);
   PlotReport report;
   report.shard = shard;

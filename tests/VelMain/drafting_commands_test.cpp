@@ -329,7 +329,7 @@ TEST_F(DraftingCommand, AFullDiskFailsNamingTheFileAndLeavesDrawingAndBackupAsTh
 TEST_F(DraftingCommand, ASignalDuringTheSaveLeavesNoTemporaryFileAndChangesNothing) {
   std::ofstream(root / "drawing.dxf.bak") << "the older backup";
   const std::string original = fileText(drawing);
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     pid_t child = ::fork();
     if (child == 0) {
       try {

@@ -65,7 +65,9 @@ class PlotFaults : public ::testing::Test {
   // velora started in the scratch folder, its temporary files in tmp/; with `fileSizeLimit` no
   // file it writes may grow beyond that many bytes, and a write past it fails with EFBIG as a
   // full disk fails with ENOSPC.
-  pid_t start(const std::string& arguments, std::optional<rlim_t> fileSizeLimit = {}) const {
+  // `tmpdir`, when given, is TMPDIR below the scratch folder; otherwise TMPDIR is TMP.
+  pid_t start(const std::string& arguments, std::optional<rlim_t> fileSizeLimit = {},
+              const std::string& tmpdir = "tmp") const {
     fs::create_directories(root / "tmp");
     std::string command =
         std::string("exec ") + VELORA_PROGRAM + " " + arguments + " >run.out 2>run.err </dev/null";
@@ -73,7 +75,7 @@ class PlotFaults : public ::testing::Test {
     if (pid == 0) {
       if (::chdir(root.path().c_str()) != 0) ::_exit(126);
       ::setenv("TMP", (root / "tmp").c_str(), 1);
-      ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+      ::setenv("TMPDIR", (root / tmpdir).c_str(), 1);
       ::setenv("VELORA_ACP", "65001", 1);
       if (fileSizeLimit) {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -94,8 +96,9 @@ class PlotFaults : public ::testing::Test {
             fileText(root / "run.out"), fileText(root / "run.err")};
   }
 
-  VeloraRun velora(const std::string& arguments, std::optional<rlim_t> fileSizeLimit = {}) const {
-    return finish(start(arguments, fileSizeLimit));
+  VeloraRun velora(const std::string& arguments, std::optional<rlim_t> fileSizeLimit = {},
+                   const std::string& tmpdir = "tmp") const {
+    return finish(start(arguments, fileSizeLimit, tmpdir));
   }
 
   // Each drawing's status and outputs as the report says, one line per drawing.
@@ -282,10 +285,75 @@ TEST_F(PlotFaults, RunsIntoOneFolderTakeTurns) {
   EXPECT_FALSE(fs::exists(root / "out/.velora-lock")) << "a run that ends leaves its lock behind";
 }
 
+// The shards of one run write into one folder side by side: a shard goes on while another shard
+// holds the folder, a whole run does not, and the shard that ends first leaves the lock to the
+// other.
+TEST_F(PlotFaults, ShardsShareTheFolderAndKeepWholeRunsOut) {
+  copy("frames_r12.dxf", "in/a.dxf");
+  copy("frames_r12.dxf", "in/b.dxf");
+  fs::create_directories(root / "out");
+  int shardHolding =
+      ::open((root / "out/.velora-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(shardHolding, 0);
+  ASSERT_EQ(::flock(shardHolding, LOCK_SH), 0);
+
+  VeloraRun shard = velora("plot --pdf-mode 1 --no-wait --shard 0/2 --out out in/a.dxf in/b.dxf");
+  EXPECT_EQ(shard.status, 0) << shard.err;
+  EXPECT_EQ(pageCount(root / "out/a.pdf"), 1);
+  EXPECT_TRUE(fs::exists(root / "out/.velora-lock")) << "removed under a shard still writing";
+
+  VeloraRun whole = velora("plot --pdf-mode 1 --no-wait --out out in/a.dxf in/b.dxf");
+  EXPECT_EQ(whole.status, 1);
+  EXPECT_NE(whole.err.find("not waiting for it (--no-wait)"), std::string::npos) << whole.err;
+  ::close(shardHolding);
+
+  VeloraRun last = velora("plot --pdf-mode 1 --no-wait --shard 1/2 --out out in/a.dxf in/b.dxf");
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(pageCount(root / "out/b.pdf"), 1);
+  EXPECT_FALSE(fs::exists(root / "out/.velora-lock"));
+}
+
+// With "<FilePath>" the outputs go beside each drawing, so each drawing's folder is what the run
+// locks.
+TEST_F(PlotFaults, RunsIntoTheDrawingsOwnFoldersTakeTurns) {
+  copy("frames_r12.dxf", "in/plan.dxf");
+  copy("frames_r12.dxf", "other/road.dxf");
+  int held = ::open((root / "other/.velora-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  VeloraRun refused =
+      velora("plot --pdf-mode 1 --no-wait --out \"<FilePath>\" in/plan.dxf other/road.dxf");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("is writing into " + (root / "other").string()), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(fs::exists(root / "other/road.pdf"));
+  ::close(held);
+
+  VeloraRun done =
+      velora("plot --pdf-mode 1 --no-wait --out \"<FilePath>\" in/plan.dxf other/road.dxf");
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(pageCount(root / "other/road.pdf"), 1);
+  EXPECT_EQ(pageCount(root / "in/plan.pdf"), 1);
+  EXPECT_FALSE(fs::exists(root / "in/.velora-lock"));
+  EXPECT_FALSE(fs::exists(root / "other/.velora-lock"));
+}
+
+// The PDF converter's own scratch files go where TMP says, as the run's do, whatever TMPDIR says:
+// here TMPDIR names a folder that does not exist.
+TEST_F(PlotFaults, TheConvertersScratchFilesFollowTmp) {
+  copy("frames_r12.dxf", "in/plan.dxf");
+  VeloraRun run = velora("plot --pdf-mode 1 --out out in/plan.dxf", {}, "gone");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(pageCount(root / "out/plan.pdf"), 1);
+  EXPECT_FALSE(fs::exists(root / "gone"));
+  expectNoLitter(root / "out");
+}
+
 // A run killed outright or told to stop midway, once its first member PDF is made: the earlier
 // run's PDF is still there whole under its name (or as its backup), nothing short stands under a
 // final name, and the report says the run did not end. SIGTERM is taken as Ctrl-C: the run stops
-// after the frame being plotted, removes its temporary files, and exits 1.
+// after the frame being plotted, removes its temporary files, and exits 1; so is SIGHUP.
 struct KillCase {
   int signal;
   const char* options;
@@ -350,7 +418,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{SIGTERM, "--pdf-mode 0", "TermMode0", true},
                       KillCase{SIGTERM, "--pdf-mode 1", "TermMode1", true},
                       KillCase{SIGTERM, "--pdf-mode 2 -j 2", "TermMode2J2", false},
-                      KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true}),
+                      KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true},
+                      // The terminal closed under the run.
+                      KillCase{SIGHUP, "--pdf-mode 1", "HangUpMode1", true},
+                      KillCase{SIGHUP, "--pdf-mode 2 -j 2", "HangUpMode2J2", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
