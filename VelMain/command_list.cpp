@@ -1,12 +1,12 @@
 #include "VelMain/command_list.h"
 
-#include "VelMain/add_drawings_command.h"
-#include "VelMain/device_commands.h"
-#include "VelMain/drafting_commands.h"
-#include "VelMain/frames_command.h"
-#include "VelMain/info_command.h"
-#include "VelMain/plot_command.h"
-#include "VelMain/schemes_command.h"
+#include "VelMain/commands/add_drawings_command.h"
+#include "VelMain/commands/device_commands.h"
+#include "VelMain/commands/drafting_commands.h"
+#include "VelMain/commands/frames_command.h"
+#include "VelMain/commands/info_command.h"
+#include "VelMain/commands/plot_command.h"
+#include "VelMain/commands/schemes_command.h"
 
 namespace vel::app {
 

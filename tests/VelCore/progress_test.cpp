@@ -2,7 +2,7 @@
 // raster picture (pixels) and the command line's character row (text).
 #include <sstream>
 
-#include "VelMain/terminal_picture.h"
+#include "VelMain/terminal/terminal_picture.h"
 #include "kernel_fixture.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/raster_picture.h"

@@ -1,6 +1,6 @@
 // `velora add-drawings` with a scripted open dialog: the choices go through OpenFiles and
 // AddToList as the main window's would.
-#include "VelMain/add_drawings_command.h"
+#include "VelMain/commands/add_drawings_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // `velora devices|styles|papers|paper-size` with the real host and the shipped devices.
-#include "VelMain/device_commands.h"
+#include "VelMain/commands/device_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "VelMain/drawing_save.h"
+#include "VelMain/commands/drawing_save.h"
 #include "scratch_folder.h"
 #include "vel/automation.h"
 

@@ -1,5 +1,5 @@
 // `velora frames` on the sample drawings with the real host.
-#include "VelMain/frames_command.h"
+#include "VelMain/commands/frames_command.h"
 
 #include <gtest/gtest.h>
 

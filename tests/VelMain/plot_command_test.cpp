@@ -1,7 +1,7 @@
 // `velora plot` on the sample drawings with the real host, converter and merger.
-#include "VelMain/plot_command.h"
+#include "VelMain/commands/plot_command.h"
 
-#include "VelMain/frames_command.h"
+#include "VelMain/commands/frames_command.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "VelMain/attached_host_fixture.h"
-#include "VelMain/plot_report.h"
+#include "VelMain/plot/plot_report.h"
 #include "pdf_tools.h"
 #include "pdf_words.h"
 #include "vel/pdf_classes.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "VelMain/plot_command.h"
+#include "VelMain/commands/plot_command.h"
 #include "pdf_tools.h"
 #include "scratch_folder.h"
 

@@ -1,14 +1,14 @@
 // The pure parts of spreading a batch plot: which drawings fall to a shard, which drawings share
 // a worker process, and the records the workers send back through their pipes.
-#include "VelMain/shard_choice.h"
+#include "VelMain/plot/shard_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "VelMain/worker_plan.h"
-#include "VelMain/worker_records.h"
+#include "VelMain/workers/worker_plan.h"
+#include "VelMain/workers/worker_records.h"
 
 namespace vel::app {
 namespace {

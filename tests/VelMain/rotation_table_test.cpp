@@ -1,5 +1,5 @@
 // Which way `velora plot` turns each frame onto its paper, read back from the PDFs it makes.
-#include "VelMain/plot_command.h"
+#include "VelMain/commands/plot_command.h"
 
 #include <gtest/gtest.h>
 

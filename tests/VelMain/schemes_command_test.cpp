@@ -1,5 +1,5 @@
 // `velora schemes` on real scheme files.
-#include "VelMain/schemes_command.h"
+#include "VelMain/commands/schemes_command.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "VelMain/attached_host_fixture.h"
-#include "VelMain/plot_command.h"
+#include "VelMain/commands/plot_command.h"
 #include "kernel_fixture.h"
 #include "pdf_tools.h"
 #include "scratch_folder.h"

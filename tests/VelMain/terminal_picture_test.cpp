@@ -1,6 +1,6 @@
 // The command line's progress bar: the kernel's painting calls turned into one line of cells, as
 // a terminal and as a log show it.
-#include "VelMain/terminal_picture.h"
+#include "VelMain/terminal/terminal_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VelMain/frames_command.h"
+#include "VelMain/commands/frames_command.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>

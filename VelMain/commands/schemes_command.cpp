@@ -1,4 +1,4 @@
-#include "VelMain/schemes_command.h"
+#include "VelMain/commands/schemes_command.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -8,12 +8,12 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/commands/scheme_fields.h"
+#include "VelMain/commands/scheme_paper.h"
 #include "VelMain/exit_status.h"
 #include "VelMain/failure_text.h"
 #include "VelMain/file_kind.h"
-#include "VelMain/scheme_fields.h"
 #include "VelMain/scheme_location.h"
-#include "VelMain/scheme_paper.h"
 #include "VelMain/shared_options.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"

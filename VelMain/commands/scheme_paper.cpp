@@ -1,4 +1,4 @@
-#include "VelMain/scheme_paper.h"
+#include "VelMain/commands/scheme_paper.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "VelMain/tidy_profile.h"
+#include "VelMain/commands/tidy_profile.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "VelMain/plot_workers.h"
+#include "VelMain/workers/plot_workers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,10 +20,10 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "VelMain/descriptor_io.h"
 #include "VelMain/interrupt_request.h"
-#include "VelMain/terminal_picture.h"
-#include "VelMain/worker_records.h"
+#include "VelMain/terminal/terminal_picture.h"
+#include "VelMain/workers/descriptor_io.h"
+#include "VelMain/workers/worker_records.h"
 #include "vel/velcore.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "VelMain/plot_outputs.h"
+#include "VelMain/plot/plot_outputs.h"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "VelMain/scheme_fields.h"
+#include "VelMain/commands/scheme_fields.h"
 
 #include <cstdio>
 

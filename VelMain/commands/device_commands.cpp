@@ -1,4 +1,4 @@
-#include "VelMain/device_commands.h"
+#include "VelMain/commands/device_commands.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -6,7 +6,7 @@
 
 #include <ostream>
 
-#include "VelMain/scheme_paper.h"
+#include "VelMain/commands/scheme_paper.h"
 #include "vel/platform/text.h"
 
 namespace vel::app {

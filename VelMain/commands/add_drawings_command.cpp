@@ -1,4 +1,4 @@
-#include "VelMain/add_drawings_command.h"
+#include "VelMain/commands/add_drawings_command.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "VelMain/edit_input.h"
+#include "VelMain/commands/edit_input.h"
 #include "vel/controls.h"
 #include "vel/platform/file_dialog.h"
 #include "vel/platform/library_binding.h"

@@ -1,4 +1,4 @@
-#include "VelMain/plot_drawings.h"
+#include "VelMain/plot/plot_drawings.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "VelMain/drawing_loop.h"
-#include "VelMain/plot_outputs.h"
+#include "VelMain/plot/plot_outputs.h"
 #include "vel/platform/text.h"
 #include "vel/velhost.h"
 

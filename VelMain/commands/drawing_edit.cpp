@@ -1,4 +1,4 @@
-#include "VelMain/drawing_edit.h"
+#include "VelMain/commands/drawing_edit.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -11,9 +11,9 @@
 #include <optional>
 #include <ostream>
 
+#include "VelMain/commands/drawing_save.h"
+#include "VelMain/commands/edit_input.h"
 #include "VelMain/drawing_open.h"
-#include "VelMain/drawing_save.h"
-#include "VelMain/edit_input.h"
 #include "VelMain/exit_status.h"
 #include "VelMain/failure_text.h"
 #include "vel/platform/text.h"

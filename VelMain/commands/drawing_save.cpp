@@ -1,4 +1,4 @@
-#include "VelMain/drawing_save.h"
+#include "VelMain/commands/drawing_save.h"
 
 #include <unistd.h>
 

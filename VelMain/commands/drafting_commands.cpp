@@ -1,4 +1,4 @@
-#include "VelMain/drafting_commands.h"
+#include "VelMain/commands/drafting_commands.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>
@@ -10,11 +10,11 @@
 #include <memory>
 #include <ostream>
 
-#include "VelMain/drawing_edit.h"
+#include "VelMain/commands/drawing_edit.h"
+#include "VelMain/commands/tidy_profile.h"
 #include "VelMain/exit_status.h"
 #include "VelMain/file_kind.h"
 #include "VelMain/shared_options.h"
-#include "VelMain/tidy_profile.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 

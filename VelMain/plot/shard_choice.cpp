@@ -1,4 +1,4 @@
-#include "VelMain/shard_choice.h"
+#include "VelMain/plot/shard_choice.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 // drawing order of a serial run.
 #pragma once
 
-#include "VelMain/plot_drawings.h"
+#include "VelMain/plot/plot_drawings.h"
 
 namespace vel::app {
 

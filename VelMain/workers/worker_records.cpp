@@ -1,4 +1,4 @@
-#include "VelMain/worker_records.h"
+#include "VelMain/workers/worker_records.h"
 
 #include <charconv>
 #include <stdexcept>

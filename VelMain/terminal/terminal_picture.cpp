@@ -1,4 +1,4 @@
-#include "VelMain/terminal_picture.h"
+#include "VelMain/terminal/terminal_picture.h"
 
 #include <unistd.h>
 

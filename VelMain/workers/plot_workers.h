@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "VelMain/drawing_arguments.h"
-#include "VelMain/plot_report.h"
+#include "VelMain/plot/plot_report.h"
 
 namespace vel::app {
 

@@ -1,4 +1,4 @@
-#include "VelMain/output_lock.h"
+#include "VelMain/plot/output_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VelMain/shard_choice.h"
+#include "VelMain/plot/shard_choice.h"
 
 namespace vel::app {
 

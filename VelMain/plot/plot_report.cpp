@@ -1,4 +1,4 @@
-#include "VelMain/plot_report.h"
+#include "VelMain/plot/plot_report.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>

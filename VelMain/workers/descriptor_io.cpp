@@ -1,4 +1,4 @@
-#include "VelMain/descriptor_io.h"
+#include "VelMain/workers/descriptor_io.h"
 
 #include <unistd.h>
 

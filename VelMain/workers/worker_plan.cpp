@@ -1,4 +1,4 @@
-#include "VelMain/worker_plan.h"
+#include "VelMain/workers/worker_plan.h"
 
 #include <algorithm>
 #include <filesystem>

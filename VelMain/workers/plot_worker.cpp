@@ -1,4 +1,4 @@
-#include "VelMain/plot_worker.h"
+#include "VelMain/workers/plot_worker.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "VelMain/descriptor_io.h"
 #include "VelMain/interrupt_request.h"
-#include "VelMain/terminal_picture.h"
-#include "VelMain/worker_records.h"
+#include "VelMain/terminal/terminal_picture.h"
+#include "VelMain/workers/descriptor_io.h"
+#include "VelMain/workers/worker_records.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/text.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "VelMain/drawing_arguments.h"
-#include "VelMain/plot_report.h"
+#include "VelMain/plot/plot_report.h"
 #include "VelMain/session.h"
 
 namespace vel::app {

@@ -1,4 +1,4 @@
-#include "VelMain/info_command.h"
+#include "VelMain/commands/info_command.h"
 
 #include <fmt/format.h>
 #include <fmt/ostream.h>

@@ -1,4 +1,4 @@
-#include "VelMain/output_clashes.h"
+#include "VelMain/plot/output_clashes.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "VelMain/edit_input.h"
+#include "VelMain/commands/edit_input.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
