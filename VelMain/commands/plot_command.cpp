@@ -28,6 +28,7 @@
 #include "VelMain/terminal/terminal_picture.h"
 #include "VelMain/workers/plot_worker.h"
 #include "VelMain/workers/plot_workers.h"
+#include "VelMain/workers/worker_contract.h"
 #include "VelMain/workers/worker_plan.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
@@ -98,31 +99,6 @@ PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   return o;
 }
 
-// The options a worker needs to plot its share as this run would, with the output folder
-// resolved here once.
-WorkerLaunch launchOf(const PlotJob& job, const PlotSetup& setup) {
-  WorkerLaunch launch;
-  launch.program = job.workerProgram;
-  launch.showProgress = job.showProgress;
-  std::vector<std::string>& a = launch.arguments;
-  a = {"plot",          "--worker",
-       "--out",         setup.ownFolders ? job.outputFolder : setup.folder.string(),
-       "--pdf-mode",    std::to_string(job.pdfMode),
-       "--name-rule",   job.nameRule,
-       "--arrange",     job.arrange,
-       "--pdf-printer", job.pdfPrinter};
-  if (!job.schemeFile.empty()) {
-    std::error_code ec;
-    a.insert(a.end(), {"--schemes", fs::absolute(job.schemeFile, ec).string()});
-  }
-  if (job.toFile) a.push_back("--to-file");
-  if (job.autoRotate) a.push_back("--auto-rotate");
-  if (job.rotate180) a.push_back("--rotate180");
-  if (job.overwrite) a.push_back("--overwrite");
-  if (!setup.notOutput.empty()) a.insert(a.end(), {"--not-output", setup.notOutput.string()});
-  return launch;
-}
-
 int workerCount(int asked) {
   if (asked > 0) return asked;
   unsigned cores = std::thread::hardware_concurrency();
@@ -165,6 +141,8 @@ bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
 }  // namespace
 
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
+  // A worker of a -j run is given everything it plots with on stdin.
+  if (job.worker) return runPlotWorker(session);
   std::optional<Shard> shard;
   if (!job.shard.empty()) {
     std::string problem;
@@ -198,9 +176,6 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   setup.pdfPrinter = job.pdfPrinter;
   if (!job.reportFile.empty())
     setup.notOutput = fs::absolute(job.reportFile, ec).lexically_normal();
-  else if (!job.notOutput.empty())
-    setup.notOutput = job.notOutput;
-  if (job.worker) return runPlotWorker(session, setup);
 
   std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
   // A shard may rightly get none of the drawings; all the arguments together may not.
@@ -233,11 +208,12 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   auto plan =
       planWorkers(drawingPaths(drawings), job.toFile ? 0 : job.pdfMode, workerCount(job.workers));
   if (plan.size() > 1) {
-    WorkersOutcome outcome = plotInWorkers(launchOf(job, setup), drawings, plan, out, err,
-                                           [&](std::size_t position, const DrawingOutcome& d) {
-                                             report.drawings[position] = d;
-                                             reportSoFar();
-                                           });
+    WorkersOutcome outcome =
+        plotInWorkers({job.workerProgram, job.showProgress}, jobOf(setup, job.schemeFile), drawings,
+                      plan, out, err, [&](std::size_t position, const DrawingOutcome& d) {
+                        report.drawings[position] = d;
+                        reportSoFar();
+                      });
     report.drawings = std::move(outcome.drawings);
     report.cancelled = outcome.cancelled;
   } else {
@@ -323,9 +299,8 @@ CommandRegistration plotCommand() {
         command.add_option("--report", job->reportFile,
                            "Write what became of each drawing to FILE as JSON, after each "
                            "drawing; \"complete\" is false until the run has ended");
-        // How a run with -j starts its workers; not for people.
+        // How a run with -j starts its workers, which read their job on stdin; not for people.
         command.add_flag("--worker", job->worker)->group("");
-        command.add_option("--not-output", job->notOutput)->group("");
         addRecursiveOption(command, job->recursive);
         addDrawingsArgument(command, job->drawings);
         return [job](Session& session, std::ostream& out, std::ostream& err) {

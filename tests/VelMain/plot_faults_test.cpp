@@ -285,7 +285,8 @@ TEST_F(PlotFaults, RunsIntoOneFolderTakeTurns) {
 // A run killed outright or told to stop midway, once its first member PDF is made: the earlier
 // run's PDF is still there whole under its name (or as its backup), nothing short stands under a
 // final name, and the report says the run did not end. SIGTERM is taken as Ctrl-C: the run stops
-// after the frame being plotted, removes its temporary files, and exits 1.
+// after the frame being plotted, removes its temporary files, and exits 1; with -j the run passes
+// either on to its workers, which remove theirs.
 struct KillCase {
   int signal;
   const char* options;
@@ -350,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{SIGTERM, "--pdf-mode 0", "TermMode0", true},
                       KillCase{SIGTERM, "--pdf-mode 1", "TermMode1", true},
                       KillCase{SIGTERM, "--pdf-mode 2 -j 2", "TermMode2J2", false},
-                      KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true}),
+                      KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true},
+                      KillCase{SIGINT, "--pdf-mode 1 -j 2", "InterruptMode1J2", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
