@@ -25,7 +25,7 @@
 #include "VelMain/plot/shard_choice.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/shared_options.h"
-#include "VelMain/terminal/terminal_picture.h"
+#include "VelMain/terminal/progress_view.h"
 #include "VelMain/workers/plot_worker.h"
 #include "VelMain/workers/plot_workers.h"
 #include "VelMain/workers/worker_contract.h"
@@ -38,53 +38,6 @@ namespace vel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBarColumns = 24;
-
-// The two bars and three times of the batch, redrawn as one terminal line at every yield.
-class ProgressLine {
- public:
-  ProgressLine(std::ostream& err, bool draw) : err_(err), draw_(draw) {
-    if (!draw_) return;
-    // The line is drawn here, both bars together; the pictures' own refreshes go nowhere.
-    BarStyle style = barStyleFor(STDERR_FILENO);
-    drawingPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
-    batchPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
-    drawingBar = drawingPicture_;
-    batchBar = batchPicture_;
-    drawingLabel = Variant(ObjectRef(drawingTime_));
-    batchLabel = Variant(ObjectRef(batchTime_));
-    elapsedLabel = Variant(ObjectRef(elapsed_));
-  }
-
-  void redraw() {
-    if (!draw_) return;
-    fmt::print(err_, "\r{} {}  all {} {}  elapsed {} ", drawingPicture_->render(),
-               toUtf8(drawingTime_->Caption()), batchPicture_->render(),
-               toUtf8(batchTime_->Caption()), toUtf8(elapsed_->Caption()));
-    err_.flush();
-    shown_ = true;
-  }
-
-  // Ends the bar's line so that the next message starts on a line of its own.
-  void endLine() {
-    if (shown_) fmt::print(err_, "\n");
-    shown_ = false;
-  }
-
-  core::PictureBoxRef drawingBar, batchBar;
-  Variant drawingLabel, batchLabel, elapsedLabel;
-
- private:
-  std::ostream& err_;
-  std::ostream discard_{nullptr};
-  bool draw_;
-  bool shown_ = false;
-  std::shared_ptr<TerminalPicture> drawingPicture_, batchPicture_;
-  std::shared_ptr<MemoryLabel> drawingTime_ = std::make_shared<MemoryLabel>();
-  std::shared_ptr<MemoryLabel> batchTime_ = std::make_shared<MemoryLabel>();
-  std::shared_ptr<MemoryLabel> elapsed_ = std::make_shared<MemoryLabel>();
-};
 
 PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   PlotOptions o;
@@ -109,7 +62,7 @@ int workerCount(int asked) {
 bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
               const std::vector<DrawingArgument>& drawings, PlotReport& report,
               const std::function<void()>& reportSoFar, std::ostream& out, std::ostream& err) {
-  ProgressLine progress(err, job.showProgress);
+  ProgressView progress(err, job.showProgress, barStyleFor(STDERR_FILENO));
   // SIGTERM stops the run as Ctrl-C does, after the frame being plotted, so that the run's
   // temporary files go and no output is left half made.
   InterruptAsksToCancel interrupt(true);
@@ -121,7 +74,7 @@ bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
       progress.endLine();
       fmt::print(err, "velora: stopping after the frame being plotted\n");
     }
-    if (!cancelAsked) progress.redraw();
+    if (!cancelAsked) progress.redrawRun();
   });
   PlotBars bars{progress.drawingBar, progress.batchBar,     progress.drawingLabel,
                 progress.batchLabel, progress.elapsedLabel, [&] { progress.endLine(); }};
