@@ -64,6 +64,60 @@ Form1::Form1(const PackageInfo& info, const PackageSource& source, Text defaultF
   neededMb_ = setup::neededMegabytes(info_.neededBytes());
 }
 
+namespace {
+
+FormControlKind formKind(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kFrame:
+      return FormControlKind::kFrame;
+    case ControlKind::kHeaderBand:
+      return FormControlKind::kBand;
+    case ControlKind::kLabel:
+      return FormControlKind::kLabel;
+    case ControlKind::kButton:
+      return FormControlKind::kButton;
+    case ControlKind::kOption:
+      return FormControlKind::kOption;
+    case ControlKind::kTextBox:
+      return FormControlKind::kTextBox;
+    case ControlKind::kLicenceBox:
+      return FormControlKind::kLicenceBox;
+    case ControlKind::kPicture:
+      return FormControlKind::kPicture;
+  }
+  return FormControlKind::kLabel;
+}
+
+}  // namespace
+
+FormLayout form1WindowLayout() {
+  FormLayout layout{twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips), {}};
+  for (const ControlLayout& c : form1Layout())
+    layout.controls.push_back({std::string(c.name), formKind(c.kind), std::string(c.parent),
+                               twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width),
+                               twipsToPixels(c.height), c.font.points, c.font.bold});
+  return layout;
+}
+
+void Form1::click(const std::string& name) {
+  if (name == "NextCmd")
+    clickNext();
+  else if (name == "BackCmd")
+    clickBack();
+  else if (name == "Command3")
+    clickCommand3();
+  else if (name == "Command4")
+    clickCommand4();
+  else if (name == "Option1")
+    clickOption1();
+  else if (name == "Option2")
+    clickOption2();
+}
+
+void Form1::changeText(const std::string& name, const Text& text) {
+  if (name == "TxtSoftPath") setFolderText(text);
+}
+
 ControlState& Form1::c(std::string_view name) {
   return controls_.find(name)->second;
 }

@@ -12,16 +12,12 @@
 #include "Setup/install.h"
 #include "Setup/package.h"
 #include "vel/controls.h"
+#include "vel/platform/form_model.h"
 #include "vel/platform/registry_view.h"
 
 namespace vel::setup {
 
-struct ControlState {
-  bool visible = true;
-  bool enabled = true;
-  bool selected = false;  // option buttons
-  Text text;
-};
+using ControlState = FormControlState;
 
 // What the window needs from the world beside message boxes.
 class Form1Port {
@@ -41,7 +37,10 @@ class Form1Port {
   virtual std::optional<Text> createShortcut(const Text& installFolder) = 0;
 };
 
-class Form1 {
+// The wizard window's controls in pixels, from the designer's table.
+FormLayout form1WindowLayout();
+
+class Form1 final : public FormModel {
  public:
   // `defaultFolder` is the folder box's first text ("ProgramFiles" followed by "/").
   Form1(const PackageInfo& info, const PackageSource& source, Text defaultFolder, Form1Port& port,
@@ -62,9 +61,16 @@ class Form1 {
   bool acceptsPaste(std::string_view control) const { return control != "Text1"; }
 
   int pageIndex() const { return page_; }
-  const Text& caption() const { return caption_; }
+  // The window's controls, by name as the layout gives them: NextCmd, BackCmd, Command3 and
+  // Command4 are the buttons, Option1 and Option2 the licence choice, TxtSoftPath the folder box.
+  FormLayout layout() const override { return form1WindowLayout(); }
+  Text caption() const override { return caption_; }
+  FormControlState controlState(const std::string& name) const override { return control(name); }
+  void click(const std::string& name) override;
+  void changeText(const std::string& name, const Text& text) override;
+  void close() override { clickCommand3(); }
   const ControlState& control(std::string_view name) const;
-  bool ended() const { return ended_; }
+  bool ended() const override { return ended_; }
   int exitStatus() const { return exitStatus_; }
   bool cancelFlag() const { return cancel_; }
   const Text& installFolder() const { return installFolder_; }

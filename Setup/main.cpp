@@ -9,10 +9,12 @@
 
 #include "Setup/Form1.h"
 #include "Setup/WinAPI.h"
+#include "Setup/arguments.h"
 #include "Setup/form_layout.h"
 #include "Setup/session.h"
 #include "Setup/unattended.h"
 #include "vel/platform/fltk/fltk_form.h"
+#include "vel/platform/fltk/fltk_form_binder.h"
 #include "vel/platform/fltk/fltk_message_box.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/raster_picture.h"
@@ -21,49 +23,6 @@ namespace {
 
 using namespace vel;
 using namespace vel::setup;
-
-void printUsage(std::ostream& out) {
-  out << "usage: Setup                             the installation wizard (needs a display)\n"
-         "       Setup --unattended --folder DIR  install into DIR/Velora without windows;\n"
-         "                                        exit status 0 only after a complete install\n"
-         "       Setup --help                     this text\n";
-}
-
-int usage() {
-  printUsage(std::cerr);
-  return 2;
-}
-
-FormControlKind formKind(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::kFrame:
-      return FormControlKind::kFrame;
-    case ControlKind::kHeaderBand:
-      return FormControlKind::kBand;
-    case ControlKind::kLabel:
-      return FormControlKind::kLabel;
-    case ControlKind::kButton:
-      return FormControlKind::kButton;
-    case ControlKind::kOption:
-      return FormControlKind::kOption;
-    case ControlKind::kTextBox:
-      return FormControlKind::kTextBox;
-    case ControlKind::kLicenceBox:
-      return FormControlKind::kLicenceBox;
-    case ControlKind::kPicture:
-      return FormControlKind::kPicture;
-  }
-  return FormControlKind::kLabel;
-}
-
-std::vector<FormControl> formControls() {
-  std::vector<FormControl> controls;
-  for (const ControlLayout& c : form1Layout())
-    controls.push_back({std::string(c.name), formKind(c.kind), std::string(c.parent),
-                        twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width),
-                        twipsToPixels(c.height), c.font.points, c.font.bold});
-  return controls;
-}
 
 class WizardPort final : public Form1Port {
  public:
@@ -106,22 +65,16 @@ int runWizard(std::chrono::milliseconds pace) {
   auto package = openPackage(ownProgramFile());
   if (!package || !checkOperatingSystem(package->info)) return 1;
 
-  FltkForm window(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips),
-                  formControls(), u"宋体");
+  FormLayout layout = form1WindowLayout();
+  FltkForm window(layout.width, layout.height, layout.controls, u"宋体");
   WizardPort port(window, package->info);
   Form1 form(package->info, *package->source, defaultInstallFolder(), port, pace);
+  FltkFormBinder binder(window, form);
   bool pictureDrawn = false;
-  auto render = [&] {
-    window.setCaption(form.caption());
-    for (const ControlLayout& c : form1Layout()) {
-      const ControlState& s = form.control(c.name);
-      window.setControl(std::string(c.name), s.visible, s.enabled, s.selected, s.text);
-    }
-    if (pictureDrawn) window.setPicture("Picture2", port.picture());
-  };
   form.onChange([&] {
     pictureDrawn = pictureDrawn || form.pageIndex() >= 3;
-    render();
+    binder.render();
+    if (pictureDrawn) window.setPicture("Picture2", port.picture());
   });
   form.start();
   // The welcome picture: the product's name on a band of its colour.
@@ -135,60 +88,19 @@ int runWizard(std::chrono::milliseconds pace) {
     welcome.Print(line);
   }
   window.setPicture("Picture1", welcome);
-  window.onClick([&](const std::string& name) {
-    if (name == "NextCmd")
-      form.clickNext();
-    else if (name == "BackCmd")
-      form.clickBack();
-    else if (name == "Command3")
-      form.clickCommand3();
-    else if (name == "Command4")
-      form.clickCommand4();
-    else if (name == "Option1")
-      form.clickOption1();
-    else if (name == "Option2")
-      form.clickOption2();
-    render();
-  });
-  window.onTextChanged([&](const std::string& name, const Text& text) {
-    if (name == "TxtSoftPath") form.setFolderText(text);
-  });
-  // The close box asks as the cancel button does; during the copy a confirmed close rolls back.
-  window.onClose([&] { form.clickCommand3(); });
-  window.show();
-  window.runUntil([&] { return form.ended(); });
-  window.hide();
+  binder.runUntilEnded();
   return form.exitStatus();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool unattended = false;
-  std::optional<std::string> folder;
-  // Tests shorten the copy's pace; the shipped wizard keeps 800 ms per file.
-  std::optional<std::chrono::milliseconds> testPace;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      printUsage(std::cout);
-      return 0;
-    } else if (arg == "--unattended") {
-      unattended = true;
-    } else if (arg == "--folder" && i + 1 < argc) {
-      folder = argv[++i];
-    } else if (arg == "--test-pace-ms" && i + 1 < argc) {
-      testPace = std::chrono::milliseconds(std::stol(argv[++i]));
-    } else {
-      return usage();
-    }
-  }
-  if (unattended) {
-    if (!folder) return usage();
+  auto parsed = parseSetupArguments(argc, argv, std::cout, std::cerr);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const SetupArguments& arguments = std::get<SetupArguments>(parsed);
+  if (arguments.unattended)
     // A scripted install has nobody watching the bar, so it copies without the pace.
-    return runUnattended(ownProgramFile(), *folder,
-                         testPace.value_or(std::chrono::milliseconds(0)));
-  }
-  if (folder) return usage();
-  return runWizard(testPace.value_or(std::chrono::milliseconds(800)));
+    return runUnattended(ownProgramFile(), *arguments.folder,
+                         arguments.testPace.value_or(std::chrono::milliseconds(0)));
+  return runWizard(arguments.testPace.value_or(std::chrono::milliseconds(800)));
 }

@@ -80,3 +80,57 @@ void Form2::timerTick() {
 }
 
 }  // namespace vel::saver
+
+namespace vel::saver {
+namespace {
+
+FormControlKind formKind(Form2ControlKind kind) {
+  switch (kind) {
+    case Form2ControlKind::kFrame:
+      return FormControlKind::kEtchedFrame;
+    case Form2ControlKind::kLabel:
+      return FormControlKind::kLabel;
+    case Form2ControlKind::kTextBox:
+      return FormControlKind::kTextBox;
+    case Form2ControlKind::kButton:
+      return FormControlKind::kButton;
+  }
+  return FormControlKind::kLabel;
+}
+
+}  // namespace
+
+FormLayout form2WindowLayout() {
+  FormLayout layout{
+      twipsToPixels(kForm2ClientWidthTwips), twipsToPixels(kForm2ClientHeightTwips), {}};
+  for (const Form2Control& c : form2Layout())
+    layout.controls.push_back({std::string(c.name), formKind(c.kind), std::string(c.parent),
+                               twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width),
+                               twipsToPixels(c.height)});
+  return layout;
+}
+
+FormControlState Form2::controlState(const std::string& name) const {
+  if (name == "Text1") return {true, folderEditable(), false, folderText()};
+  if (name == "Command1") return {true, true, false, startStopCaption()};
+  FormControlState state;
+  for (const Form2Control& c : form2Layout())
+    if (c.name == name) state.text = Text(c.text);
+  if (name == "Command3") state.enabled = folderEditable();
+  return state;
+}
+
+void Form2::click(const std::string& name) {
+  if (name == "Command3")
+    clickBrowse();
+  else if (name == "Command1")
+    clickStartStop();
+  else if (name == "Command2")
+    clickExit();
+}
+
+void Form2::changeText(const std::string& name, const Text& text) {
+  if (name == "Text1") setFolderText(text);
+}
+
+}  // namespace vel::saver

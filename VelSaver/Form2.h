@@ -11,6 +11,7 @@
 
 #include "VelSaver/GetCmbText.h"
 #include "vel/automation.h"
+#include "vel/platform/form_model.h"
 
 namespace vel::saver {
 
@@ -59,7 +60,10 @@ class Form2Port {
   virtual void moveToTopRight() = 0;
 };
 
-class Form2 {
+// The window's controls in pixels, from the designer's table.
+FormLayout form2WindowLayout();
+
+class Form2 final : public FormModel {
  public:
   Form2(Form2Port& port, DesktopWindows& desktop);
 
@@ -75,7 +79,16 @@ class Form2 {
   // Text1 and Command3.
   bool folderEditable() const { return folderEditable_; }
   const Text& outputFolder() const { return outputFolder_; }
-  bool ended() const { return ended_; }
+  bool ended() const override { return ended_; }
+
+  // The window as its binder sees it: Command3 browses, Command1 starts and stops, Command2 and
+  // the close box end; Text1 is the folder box.
+  FormLayout layout() const override { return form2WindowLayout(); }
+  Text caption() const override { return kForm2Caption; }
+  FormControlState controlState(const std::string& name) const override;
+  void click(const std::string& name) override;
+  void changeText(const std::string& name, const Text& text) override;
+  void close() override { clickExit(); }
 
  private:
   Form2Port& port_;

@@ -14,6 +14,7 @@
 #include "VelSaver/Form2.h"
 #include "VelSaver/GetCmbText.h"
 #include "vel/platform/fltk/fltk_form.h"
+#include "vel/platform/fltk/fltk_form_binder.h"
 #include "vel/platform/fltk/fltk_message_box.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
@@ -63,29 +64,6 @@ int runHiddenFront(const Text& commandLine) {
   return 1;
 }
 
-FormControlKind formKind(Form2ControlKind kind) {
-  switch (kind) {
-    case Form2ControlKind::kFrame:
-      return FormControlKind::kEtchedFrame;
-    case Form2ControlKind::kLabel:
-      return FormControlKind::kLabel;
-    case Form2ControlKind::kTextBox:
-      return FormControlKind::kTextBox;
-    case Form2ControlKind::kButton:
-      return FormControlKind::kButton;
-  }
-  return FormControlKind::kLabel;
-}
-
-std::vector<FormControl> formControls() {
-  std::vector<FormControl> controls;
-  for (const Form2Control& c : form2Layout())
-    controls.push_back({std::string(c.name), formKind(c.kind), std::string(c.parent),
-                        twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width),
-                        twipsToPixels(c.height)});
-  return controls;
-}
-
 class WindowPort final : public Form2Port {
  public:
   explicit WindowPort(FltkForm& window) : window_(window) {}
@@ -112,39 +90,12 @@ int runWindowFront() {
   setMessageBoxBackend(std::make_shared<FltkMessageBox>());
   useFontFamilyEverywhere(kFontFamily);
 
-  FltkForm window(twipsToPixels(kForm2ClientWidthTwips), twipsToPixels(kForm2ClientHeightTwips),
-                  formControls(), kFontFamily);
+  FormLayout layout = form2WindowLayout();
+  FltkForm window(layout.width, layout.height, layout.controls, kFontFamily);
   WindowPort port(window);
   Form2 form(port, *desktop);
   port.bind(form);
-  auto render = [&] {
-    for (const Form2Control& c : form2Layout()) {
-      std::string name(c.name);
-      if (name == "Text1")
-        window.setControl(name, true, form.folderEditable(), false, form.folderText());
-      else if (name == "Command3")
-        window.setControl(name, true, form.folderEditable(), false, Text(c.text));
-      else if (name == "Command1")
-        window.setControl(name, true, true, false, form.startStopCaption());
-      else
-        window.setControl(name, true, true, false, Text(c.text));
-    }
-  };
-  window.setCaption(kForm2Caption);
-  render();
-  window.onClick([&](const std::string& name) {
-    if (name == "Command3")
-      form.clickBrowse();
-    else if (name == "Command1")
-      form.clickStartStop();
-    else if (name == "Command2")
-      form.clickExit();
-    render();
-  });
-  window.onTextChanged([&](const std::string& name, const Text& text) {
-    if (name == "Text1") form.setFolderText(text);
-  });
-  window.onClose([&] { form.clickExit(); });
+  FltkFormBinder binder(window, form);
   window.show();
   window.keepOnTop();
   window.runUntil([&] { return form.ended(); });

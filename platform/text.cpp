@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <locale.h>
 #include <atomic>
@@ -294,6 +295,42 @@ std::vector<Text> splitText(std::u16string_view text, std::u16string_view separa
     start = pos + separator.size();
   }
   return parts;
+}
+
+std::u32string codePoints(std::u16string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  const auto length = static_cast<std::int32_t>(text.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    out += U_IS_SURROGATE(c) ? U'\uFFFD' : static_cast<char32_t>(c);
+  }
+  return out;
+}
+
+int displayColumns(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  switch (u_charType(u)) {
+    case U_CONTROL_CHAR:
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+      return 0;
+    default:
+      break;
+  }
+  const int hangul = u_getIntPropertyValue(u, UCHAR_HANGUL_SYLLABLE_TYPE);
+  if (hangul == U_HST_VOWEL_JAMO || hangul == U_HST_TRAILING_JAMO) return 0;
+  const int width = u_getIntPropertyValue(u, UCHAR_EAST_ASIAN_WIDTH);
+  if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return 2;
+  return u_hasBinaryProperty(u, UCHAR_EMOJI_PRESENTATION) ? 2 : 1;
+}
+
+std::size_t displayColumns(std::u16string_view text) {
+  std::size_t columns = 0;
+  for (char32_t c : codePoints(text)) columns += static_cast<std::size_t>(displayColumns(c));
+  return columns;
 }
 
 }  // namespace vel

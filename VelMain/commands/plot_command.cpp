@@ -25,9 +25,10 @@
 #include "VelMain/plot/shard_choice.h"
 #include "VelMain/scheme_location.h"
 #include "VelMain/shared_options.h"
-#include "VelMain/terminal/terminal_picture.h"
+#include "VelMain/terminal/progress_view.h"
 #include "VelMain/workers/plot_worker.h"
 #include "VelMain/workers/plot_workers.h"
+#include "VelMain/workers/worker_contract.h"
 #include "VelMain/workers/worker_plan.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
@@ -37,53 +38,6 @@ namespace vel::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBarColumns = 24;
-
-// The two bars and three times of the batch, redrawn as one terminal line at every yield.
-class ProgressLine {
- public:
-  ProgressLine(std::ostream& err, bool draw) : err_(err), draw_(draw) {
-    if (!draw_) return;
-    // The line is drawn here, both bars together; the pictures' own refreshes go nowhere.
-    BarStyle style = barStyleFor(STDERR_FILENO);
-    drawingPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
-    batchPicture_ = std::make_shared<TerminalPicture>(kBarColumns, discard_, style);
-    drawingBar = drawingPicture_;
-    batchBar = batchPicture_;
-    drawingLabel = Variant(ObjectRef(drawingTime_));
-    batchLabel = Variant(ObjectRef(batchTime_));
-    elapsedLabel = Variant(ObjectRef(elapsed_));
-  }
-
-  void redraw() {
-    if (!draw_) return;
-    fmt::print(err_, "\r{} {}  all {} {}  elapsed {} ", drawingPicture_->render(),
-               toUtf8(drawingTime_->Caption()), batchPicture_->render(),
-               toUtf8(batchTime_->Caption()), toUtf8(elapsed_->Caption()));
-    err_.flush();
-    shown_ = true;
-  }
-
-  // Ends the bar's line so that the next message starts on a line of its own.
-  void endLine() {
-    if (shown_) fmt::print(err_, "\n");
-    shown_ = false;
-  }
-
-  core::PictureBoxRef drawingBar, batchBar;
-  Variant drawingLabel, batchLabel, elapsedLabel;
-
- private:
-  std::ostream& err_;
-  std::ostream discard_{nullptr};
-  bool draw_;
-  bool shown_ = false;
-  std::shared_ptr<TerminalPicture> drawingPicture_, batchPicture_;
-  std::shared_ptr<MemoryLabel> drawingTime_ = std::make_shared<MemoryLabel>();
-  std::shared_ptr<MemoryLabel> batchTime_ = std::make_shared<MemoryLabel>();
-  std::shared_ptr<MemoryLabel> elapsed_ = std::make_shared<MemoryLabel>();
-};
 
 PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   PlotOptions o;
@@ -98,31 +52,6 @@ PlotOptions optionsOf(const PlotJob& job, const std::string& outputFolder) {
   return o;
 }
 
-// The options a worker needs to plot its share as this run would, with the output folder
-// resolved here once.
-WorkerLaunch launchOf(const PlotJob& job, const PlotSetup& setup) {
-  WorkerLaunch launch;
-  launch.program = job.workerProgram;
-  launch.showProgress = job.showProgress;
-  std::vector<std::string>& a = launch.arguments;
-  a = {"plot",          "--worker",
-       "--out",         setup.ownFolders ? job.outputFolder : setup.folder.string(),
-       "--pdf-mode",    std::to_string(job.pdfMode),
-       "--name-rule",   job.nameRule,
-       "--arrange",     job.arrange,
-       "--pdf-printer", job.pdfPrinter};
-  if (!job.schemeFile.empty()) {
-    std::error_code ec;
-    a.insert(a.end(), {"--schemes", fs::absolute(job.schemeFile, ec).string()});
-  }
-  if (job.toFile) a.push_back("--to-file");
-  if (job.autoRotate) a.push_back("--auto-rotate");
-  if (job.rotate180) a.push_back("--rotate180");
-  if (job.overwrite) a.push_back("--overwrite");
-  if (!setup.notOutput.empty()) a.insert(a.end(), {"--not-output", setup.notOutput.string()});
-  return launch;
-}
-
 int workerCount(int asked) {
   if (asked > 0) return asked;
   unsigned cores = std::thread::hardware_concurrency();
@@ -133,7 +62,7 @@ int workerCount(int asked) {
 bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
               const std::vector<DrawingArgument>& drawings, PlotReport& report,
               const std::function<void()>& reportSoFar, std::ostream& out, std::ostream& err) {
-  ProgressLine progress(err, job.showProgress);
+  ProgressView progress(err, job.showProgress, barStyleFor(STDERR_FILENO));
   // SIGTERM stops the run as Ctrl-C does, after the frame being plotted, so that the run's
   // temporary files go and no output is left half made.
   InterruptAsksToCancel interrupt(true);
@@ -145,7 +74,7 @@ bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
       progress.endLine();
       fmt::print(err, "velora: stopping after the frame being plotted\n");
     }
-    if (!cancelAsked) progress.redraw();
+    if (!cancelAsked) progress.redrawRun();
   });
   PlotBars bars{progress.drawingBar, progress.batchBar,     progress.drawingLabel,
                 progress.batchLabel, progress.elapsedLabel, [&] { progress.endLine(); }};
@@ -165,6 +94,8 @@ bool plotHere(Session& session, const PlotJob& job, PlotSetup& setup,
 }  // namespace
 
 int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostream& err) {
+  // A worker of a -j run is given everything it plots with on stdin.
+  if (job.worker) return runPlotWorker(session);
   std::optional<Shard> shard;
   if (!job.shard.empty()) {
     std::string problem;
@@ -198,9 +129,6 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   setup.pdfPrinter = job.pdfPrinter;
   if (!job.reportFile.empty())
     setup.notOutput = fs::absolute(job.reportFile, ec).lexically_normal();
-  else if (!job.notOutput.empty())
-    setup.notOutput = job.notOutput;
-  if (job.worker) return runPlotWorker(session, setup);
 
   std::vector<DrawingArgument> drawings = expandDrawingArguments(job.drawings, job.recursive, err);
   // A shard may rightly get none of the drawings; all the arguments together may not.
@@ -242,11 +170,12 @@ int runPlot(Session& session, const PlotJob& job, std::ostream& out, std::ostrea
   auto plan =
       planWorkers(drawingPaths(drawings), job.toFile ? 0 : job.pdfMode, workerCount(job.workers));
   if (plan.size() > 1) {
-    WorkersOutcome outcome = plotInWorkers(launchOf(job, setup), drawings, plan, out, err,
-                                           [&](std::size_t position, const DrawingOutcome& d) {
-                                             report.drawings[position] = d;
-                                             reportSoFar();
-                                           });
+    WorkersOutcome outcome =
+        plotInWorkers({job.workerProgram, job.showProgress}, jobOf(setup, job.schemeFile), drawings,
+                      plan, out, err, [&](std::size_t position, const DrawingOutcome& d) {
+                        report.drawings[position] = d;
+                        reportSoFar();
+                      });
     report.drawings = std::move(outcome.drawings);
     report.cancelled = outcome.cancelled;
   } else {
@@ -332,9 +261,8 @@ CommandRegistration plotCommand() {
         command.add_option("--report", job->reportFile,
                            "Write what became of each drawing to FILE as JSON, after each "
                            "drawing; \"complete\" is false until the run has ended");
-        // How a run with -j starts its workers; not for people.
+        // How a run with -j starts its workers, which read their job on stdin; not for people.
         command.add_flag("--worker", job->worker)->group("");
-        command.add_option("--not-output", job->notOutput)->group("");
         addRecursiveOption(command, job->recursive);
         addDrawingsArgument(command, job->drawings);
         return [job](Session& session, std::ostream& out, std::ostream& err) {

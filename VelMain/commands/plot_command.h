@@ -29,7 +29,6 @@ struct PlotJob {
   int workers = 1;           // -j: worker processes; 0 one per core
   std::string shard;         // "I/N": only shard I of N; empty: every drawing
   std::string reportFile;    // JSON report of each drawing's outcome; empty: none
-  std::string notOutput;     // a worker's: the run's report, never one of a drawing's outputs
   bool noWait = false;       // another run holds the output folder: fail instead of waiting
   bool worker = false;       // run as one of a -j run's workers (plot_worker.h)
   std::string workerProgram = "/proc/self/exe";  // what -j starts as its workers

@@ -13,36 +13,6 @@
 namespace vel::app {
 namespace {
 
-// Display columns of a character by a simple East Asian width rule: the wide and fullwidth
-// blocks take two, controls and combining marks none.
-int columnsOf(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
-  if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x200B && c <= 0x200F) || c == 0xFEFF) return 0;
-  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-      (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-      (c >= 0x20000 && c <= 0x3FFFD))
-    return 2;
-  return 1;
-}
-
-std::u32string codePoints(std::u16string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t u = text[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      out += static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (text[++i] - 0xDC00));
-    } else {
-      out += u >= 0xD800 && u <= 0xDFFF ? U'\uFFFD' : static_cast<char32_t>(u);
-    }
-  }
-  return out;
-}
-
 void append(Text& out, char32_t c) {
   if (c < 0x10000) {
     out += static_cast<char16_t>(c);
@@ -66,7 +36,7 @@ std::vector<std::u32string> lines(const Text& text) {
 
 std::size_t columnsOf(const std::u32string& line) {
   std::size_t n = 0;
-  for (char32_t c : line) n += static_cast<std::size_t>(columnsOf(c));
+  for (char32_t c : line) n += static_cast<std::size_t>(displayColumns(c));
   return n;
 }
 
@@ -180,7 +150,7 @@ void TerminalPicture::Print(const Text& text) {
   const std::vector<std::u32string> all = lines(text);
   for (const std::u32string& line : all) {
     for (char32_t c : line) {
-      const int width = columnsOf(c);
+      const int width = displayColumns(c);
       if (width == 0) continue;
       if (row == 0) put(column, c, width, ink);
       column += width;
@@ -225,15 +195,19 @@ void TerminalPicture::setSuffix(const std::string& utf8) {
 }
 
 void TerminalPicture::Refresh() {
-  const std::size_t suffixWidth = suffix_.empty() ? 0 : 1 + columnsOf(codePoints(suffix_));
-  const std::size_t width = cells_.size() + 2 + suffixWidth;
-  out_ << '\r' << render();
-  if (style_ == BarStyle::kReverseVideo)
-    out_ << "\x1b[K";
-  else if (width < shownWidth_)
-    out_ << std::string(shownWidth_ - width, ' ');
-  shownWidth_ = width;
-  out_.flush();
+  rewriteLine(out_, render(), style_, shownWidth_);
+}
+
+void rewriteLine(std::ostream& out, const std::string& utf8, BarStyle style,
+                 std::size_t& shownColumns) {
+  const std::size_t columns = displayColumns(fromUtf8(utf8));
+  out << '\r' << utf8;
+  if (style == BarStyle::kReverseVideo)
+    out << "\x1b[K";
+  else if (columns < shownColumns)
+    out << std::string(shownColumns - columns, ' ');
+  shownColumns = columns;
+  out.flush();
 }
 
 }  // namespace vel::app

@@ -20,10 +20,16 @@ enum class BarStyle {
 // Reverse video when `fd` is a terminal that understands escape sequences, plain text otherwise.
 BarStyle barStyleFor(int fd);
 
+// Writes "\r" and the line (UTF-8), then clears what a longer line before it left behind: with
+// an escape sequence on a terminal, with blanks elsewhere. `shownColumns` holds the display
+// columns of the line shown last, 0 at the start of a line.
+void rewriteLine(std::ostream& out, const std::string& utf8, BarStyle style,
+                 std::size_t& shownColumns);
+
 // Units are character cells: one row, `columns` wide, between a "[" and "]" that are its border
 // (Width is columns + 2). Each cell keeps its colour and any character with the colour of its ink,
 // so every draw mode combines exactly as on a screen; only the showing is reduced to "back colour
-// or not". Characters of the East Asian wide ranges take two cells.
+// or not". Characters take the cells Unicode gives them (displayColumns): wide ones two.
 class TerminalPicture : public PictureBox {
  public:
   // Fewer than one column is runtime error 5.

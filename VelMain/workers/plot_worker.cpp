@@ -13,9 +13,10 @@
 #include <stdexcept>
 
 #include "VelMain/interrupt_request.h"
+#include "VelMain/scheme_location.h"
 #include "VelMain/terminal/terminal_picture.h"
 #include "VelMain/workers/descriptor_io.h"
-#include "VelMain/workers/worker_records.h"
+#include "VelMain/workers/worker_contract.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/text.h"
@@ -60,28 +61,21 @@ class CapturedText {
 
 }  // namespace
 
-int runPlotWorker(Session& session, PlotSetup& setup) {
-  std::vector<DrawingArgument> all;
-  PlotList list{all, {}, Variant(nowAsDate())};
+int runPlotWorker(Session& session) {
+  WorkerJob job;
   try {
-    WorkerRecordReader reader;
-    reader.add(readAll(STDIN_FILENO));
-    while (std::optional<WorkerRecord> r = reader.next()) {
-      if (r->kind == "run" && r->fields.size() == 1) {
-        all.resize(std::stoul(r->fields[0]));
-      } else if (r->kind == "drawing" && r->fields.size() == 3) {
-        std::size_t position = std::stoul(r->fields[0]);
-        if (position >= all.size()) throw std::runtime_error("a drawing outside the run");
-        all[position] = {r->fields[1], r->fields[2]};
-        list.chosen.push_back(position);
-      } else {
-        throw std::runtime_error("an unknown record " + r->kind);
-      }
-    }
-    if (reader.partial()) throw std::runtime_error("an unfinished record");
+    job = decodeJob(readAll(STDIN_FILENO));
   } catch (const std::exception& e) {
-    std::cerr << "velora: the worker's list of drawings is broken: " << e.what() << "\n";
+    std::cerr << "velora: the worker's job is broken: " << e.what() << "\n";
     return 1;
+  }
+  PlotSetup setup = setupOf(job);
+  if (!readSchemes(job.schemeFile, setup.schemes, std::cerr)) return 1;
+  std::vector<DrawingArgument> all(job.runSize);
+  PlotList list{all, {}, Variant(nowAsDate())};
+  for (const WorkerJob::Drawing& d : job.share) {
+    all[d.position] = d.argument;
+    list.chosen.push_back(d.position);
   }
 
   // Records get a descriptor of their own, kept from programs the plot starts; standard output
@@ -117,21 +111,17 @@ int runPlotWorker(Session& session, PlotSetup& setup) {
     }
     if (picture->perMille != shown && !streamLost) {
       shown = picture->perMille;
-      streamLost = !writeAll(
-          records, encodeRecord({"progress", {std::to_string(current), std::to_string(shown)}}));
+      streamLost = !writeAll(records, encodeProgress({current, shown}));
     }
   });
   std::ostringstream out;
   auto ended = [&](std::size_t position, DrawingOutcome& outcome) {
     std::cout.flush();
     std::cerr.flush();
-    std::string outputs;
-    for (const std::string& o : outcome.outputs) outputs += o + '\0';
-    WorkerRecord done{"done",
-                      {std::to_string(position), std::to_string(static_cast<int>(outcome.status)),
-                       std::to_string(outcome.frames), outputs, out.str(), captured.take()}};
+    WorkerDone done{position,        outcome.status, outcome.frames,
+                    outcome.outputs, out.str(),      captured.take()};
     out.str({});
-    streamLost = streamLost || !writeAll(records, encodeRecord(done));
+    streamLost = streamLost || !writeAll(records, encodeDone(done));
   };
   // The position is known before the drawing starts: the parent's bars follow the drawing.
   std::vector<std::size_t> chosen = std::move(list.chosen);

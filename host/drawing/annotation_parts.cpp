@@ -136,15 +136,7 @@ std::u32string plainBox(std::u32string_view in) {
 }
 
 std::u32string toU32(std::string_view utf8) {
-  std::u16string u16 = fromUtf8(utf8);
-  std::u32string out;
-  for (std::size_t i = 0; i < u16.size(); ++i) {
-    char32_t c = u16[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < u16.size())
-      c = 0x10000 + ((c - 0xD800) << 10) + (u16[++i] - 0xDC00);
-    out += c;
-  }
-  return out;
+  return codePoints(fromUtf8(utf8));
 }
 
 std::string utf8Of(const std::u32string& s) {

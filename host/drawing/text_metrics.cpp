@@ -13,6 +13,7 @@
 #include "host/drawing/shx_fonts.h"
 #include "host/drawing/text_content.h"
 #include "vel/platform/ascii.h"
+#include "vel/platform/text.h"
 
 namespace vel::host {
 
@@ -61,10 +62,7 @@ class FontMeasurer : public TextMeasurer {
     const Style& style = styleFor(font);
     GlyphRun run;
     if (style.main) run.descent = style.main->descent;
-    for (size_t i = 0; i < text.size(); ++i) {
-      char32_t cp = text[i];
-      if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size())
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    for (char32_t cp : codePoints(text)) {
       run.glyphs.push_back(place(style, cp, run.advance));
       run.advance += run.glyphs.back().advance;
     }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "Setup/form_layout.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/raster_picture.h"
 #include "vel/platform/text.h"
@@ -238,6 +239,35 @@ TEST(DrawProgress, InvertsTheTextUnderTheBar) {
   EXPECT_TRUE(whiteInsideBar);
   drawProgress(box, 0, 0);
   EXPECT_EQ(box.pixel(10, 10), 0xFFFFFF);
+}
+
+// The window reaches the wizard by control name alone, as its binder forwards clicks and typing;
+// names the wizard does not act on change nothing.
+TEST_F(Wizard, TheWindowDrivesItByControlName) {
+  FormModel& model = *form;
+  FormLayout layout = model.layout();
+  EXPECT_EQ(layout.width, twipsToPixels(kClientWidthTwips));
+  ASSERT_EQ(layout.controls.size(), form1Layout().size());
+  EXPECT_EQ(model.caption(), form->caption());
+
+  model.click("Label2");
+  model.click("NextCmd");
+  EXPECT_EQ(form->pageIndex(), 1);
+  model.click("Option1");
+  EXPECT_TRUE(model.controlState("Option1").selected);
+  EXPECT_TRUE(model.controlState("NextCmd").enabled);
+  model.click("NextCmd");
+  EXPECT_EQ(form->pageIndex(), 2);
+  model.changeText("Label8", u"/nowhere");
+  model.changeText("TxtSoftPath", u"/srv/apps");
+  EXPECT_EQ(model.controlState("TxtSoftPath").text, u"/srv/apps");
+  EXPECT_EQ(model.controlState("Label8").text, u"至少需要0M磁盘空间。");
+  model.click("BackCmd");
+  EXPECT_EQ(form->pageIndex(), 1);
+  EXPECT_TRUE(boxes->shown().empty());
+  model.close();  // asks as Cancel does
+  ASSERT_EQ(boxes->shown().size(), 1u);
+  EXPECT_EQ(boxes->shown()[0].title, u"退出安装");
 }
 
 }  // namespace

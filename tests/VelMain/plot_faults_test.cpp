@@ -353,7 +353,8 @@ TEST_F(PlotFaults, TheConvertersScratchFilesFollowTmp) {
 // A run killed outright or told to stop midway, once its first member PDF is made: the earlier
 // run's PDF is still there whole under its name (or as its backup), nothing short stands under a
 // final name, and the report says the run did not end. SIGTERM is taken as Ctrl-C: the run stops
-// after the frame being plotted, removes its temporary files, and exits 1; so is SIGHUP.
+// after the frame being plotted, removes its temporary files, and exits 1; so is SIGHUP. With -j
+// the run passes the signal on to its workers, which remove theirs.
 struct KillCase {
   int signal;
   const char* options;
@@ -419,6 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{SIGTERM, "--pdf-mode 1", "TermMode1", true},
                       KillCase{SIGTERM, "--pdf-mode 2 -j 2", "TermMode2J2", false},
                       KillCase{SIGTERM, "--pdf-mode 1 -j 2", "TermMode1J2", true},
+                      KillCase{SIGINT, "--pdf-mode 1 -j 2", "InterruptMode1J2", true},
                       // The terminal closed under the run.
                       KillCase{SIGHUP, "--pdf-mode 1", "HangUpMode1", true},
                       KillCase{SIGHUP, "--pdf-mode 2 -j 2", "HangUpMode2J2", false}),

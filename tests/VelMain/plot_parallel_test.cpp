@@ -244,5 +244,41 @@ TEST_F(PlotParallel, AWorkerThatDiesFailsItsDrawingAndTheRunGoesOn) {
   EXPECT_TRUE(fs::is_empty(root / "tmp"));
 }
 
+// A worker that writes what is not a record is ended and not trusted with the rest of its share:
+// each drawing here is given to such a worker in turn, fails saying so, and the run still ends
+// with its report and nothing left in the temporary folder.
+TEST_F(PlotParallel, AWorkerThatWritesGarbageFailsItsDrawingAndTheRunGoesOn) {
+  fs::path garbage = root / "garbage.sh";
+  std::ofstream(garbage) << "#!/bin/sh\ncat >/dev/null\necho 'plotted, honest'\nexec sleep 60\n";
+  fs::permissions(garbage, fs::perms::owner_all);
+  std::vector<std::string> drawings;
+  for (const char* name : {"a.dxf", "b.dxf", "c.dxf"}) {
+    copy("frames_r12.dxf", std::string("in/") + name);
+    drawings.push_back((root / "in" / name).string());
+  }
+  fs::create_directories(root / "tmp");
+  ::setenv("TMP", (root / "tmp").c_str(), 1);
+  app::PlotJob job;
+  job.schemeFile = std::string(VEL_SOURCE_DIR) + "/examples/Date/PlotSet.xml";
+  job.outputFolder = (root / "out").string();
+  job.showProgress = false;
+  job.drawings = drawings;
+  job.workers = 2;
+  job.workerProgram = garbage.string();
+  job.reportFile = (root / "report.json").string();
+  app::Session session;
+  std::ostringstream out, err;
+  EXPECT_EQ(app::runPlot(session, job, out, err), 1);
+  ::unsetenv("TMP");
+  for (const std::string& d : drawings)
+    EXPECT_NE(err.str().find("velora: " + d +
+                             ": the worker process plotting it wrote what is not a record ("),
+              std::string::npos)
+        << err.str();
+  EXPECT_NE(out.str().find("0 of 3 drawings plotted"), std::string::npos) << out.str();
+  EXPECT_NE(reportSummary(root / "report.json").find("('failed', 3)"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(root / "tmp"));
+}
+
 }  // namespace
 }  // namespace vel::testing

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "VelMain/terminal/progress_view.h"
 #include "vel/platform/text.h"
 #include "vel/velcore.h"
 
@@ -192,6 +193,42 @@ TEST(TerminalPictureTest, RefusesWhatNoPictureBoxCanDo) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(barStyleFor(fileno(file)), BarStyle::kPlainText);
   std::fclose(file);
+}
+
+// A shorter line after a longer one is padded by display columns, so wide characters before it
+// leave no half cells behind; an escape sequence clears the rest on a terminal.
+TEST(RewriteLine, ClearsWhatTheLineBeforeLeftByDisplayColumns) {
+  std::ostringstream out;
+  std::size_t shown = 0;
+  rewriteLine(out, "图号 1/2", BarStyle::kPlainText, shown);
+  EXPECT_EQ(shown, 8u);
+  rewriteLine(out, "ab", BarStyle::kPlainText, shown);
+  EXPECT_EQ(out.str(), "\r图号 1/2\rab" + blanks(6));
+  std::ostringstream terminal;
+  rewriteLine(terminal, "ab", BarStyle::kReverseVideo, shown);
+  EXPECT_EQ(terminal.str(), "\rab\x1b[K");
+}
+
+// The line of a run in workers as a log shows it: the batch bar by drawings done, counts, time;
+// ended once before a message, never when nothing was drawn.
+TEST(ProgressViewTest, WorkersLineAndItsEnd) {
+  std::ostringstream err;
+  ProgressView view(err, true, BarStyle::kPlainText, 20);
+  view.redrawWorkers(2, 2, 4);
+  EXPECT_EQ(err.str(), "\rall [" + hashes(10) + "50%" + blanks(7) + "] 2 of 4 drawings  elapsed " +
+                           TimeConvert(0) + " ");
+  view.endLine();
+  view.endLine();
+  EXPECT_EQ(err.str().back(), '\n');
+  EXPECT_EQ(err.str().find('\n'), err.str().size() - 1);
+
+  std::ostringstream quiet;
+  ProgressView hidden(quiet, false, BarStyle::kPlainText);
+  hidden.redrawWorkers(1, 1, 2);
+  hidden.redrawRun();
+  hidden.endLine();
+  EXPECT_TRUE(quiet.str().empty());
+  EXPECT_FALSE(hidden.drawingBar);
 }
 
 }  // namespace

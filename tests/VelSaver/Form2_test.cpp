@@ -135,5 +135,33 @@ TEST_F(WindowFront, ExitStopsTheTimerAndEnds) {
   EXPECT_EQ(port.intervals.back(), 0ms);
 }
 
+// What a window shows and does goes through the model by control name: the binder draws each
+// control from controlState and forwards clicks and typing as they come.
+TEST_F(WindowFront, TheWindowDrivesItByControlName) {
+  FormModel& model = form;
+  FormLayout layout = model.layout();
+  EXPECT_EQ(layout.width, twipsToPixels(kForm2ClientWidthTwips));
+  ASSERT_EQ(layout.controls.size(), form2Layout().size());
+  EXPECT_EQ(layout.controls[0].kind, FormControlKind::kEtchedFrame);
+  EXPECT_EQ(model.caption(), kForm2Caption);
+
+  model.changeText("Command1", u"ignored");  // not a text box
+  model.changeText("Text1", root);
+  model.click("Label1");  // not a button
+  EXPECT_TRUE(boxes->shown().empty());
+  EXPECT_EQ(model.controlState("Text1").text, root);
+  EXPECT_TRUE(model.controlState("Command3").enabled);
+  model.click("Command1");
+  EXPECT_TRUE(form.running());
+  EXPECT_EQ(model.controlState("Command1").text, u"停止");
+  EXPECT_FALSE(model.controlState("Text1").enabled);
+  EXPECT_FALSE(model.controlState("Command3").enabled);
+  EXPECT_EQ(model.controlState("Command2").text, u"退出");
+  EXPECT_EQ(model.controlState("Label1").text, u"PDF保存目录：");
+  model.close();
+  EXPECT_TRUE(model.ended());
+  EXPECT_EQ(port.intervals.back(), 0ms);
+}
+
 }  // namespace
 }  // namespace vel::saver

@@ -143,5 +143,37 @@ TEST(SplitText, GivesThePiecesTheRuntimeGives) {
   }
 }
 
+// What a terminal shows: characters decoded from UTF-16 whole or as U+FFFD, and the cells each
+// takes. Widths follow Unicode's properties, not a table of blocks.
+TEST(DisplayColumns, DecodesAndMeasuresWhatATerminalShows) {
+  const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+  const char16_t highAtTheEnd[] = {u'a', 0xDBFF, 0};
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::u32string points;
+    std::size_t columns;
+  } cases[] = {
+      {"ASCII", u"ab1", U"ab1", 3},
+      {"CJK ideographs and fullwidth forms", u"图号Ａ", U"图号Ａ", 6},
+      {"Hangul syllable", u"한", U"한", 2},
+      {"decomposed Hangul: the vowel and final join the initial", u"\u1112\u1161\u11AB",
+       U"\u1112\u1161\u11AB", 2},
+      {"combining marks take no cell", u"e\u0301a\u20DD", U"e\u0301a\u20DD", 2},
+      {"zero width space, joiner and BOM", u"a\u200B\u200D\uFEFFb", U"a\u200B\u200D\uFEFFb", 2},
+      {"controls", u"a\tb\u0085", U"a\tb\u0085", 2},
+      {"emoji from a surrogate pair", u"\U0001F600!", U"\U0001F600!", 3},
+      {"an ideograph beyond the basic plane", u"\U00020000", U"\U00020000", 2},
+      {"a symbol shown as text", u"\u2605", U"\u2605", 1},
+      {"lone surrogates", lone, U"a\uFFFDb\uFFFD", 4},
+      {"a high surrogate at the end", highAtTheEnd, U"a\uFFFD", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(codePoints(c.text), c.points);
+    EXPECT_EQ(displayColumns(c.text), c.columns);
+  }
+}
+
 }  // namespace
 }  // namespace vel

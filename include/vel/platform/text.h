@@ -50,4 +50,13 @@ VEL_API Text trimSpaces(std::u16string_view text);
 // between separators, empty pieces included. An empty separator gives the whole text.
 VEL_API std::vector<Text> splitText(std::u16string_view text, std::u16string_view separator);
 
+// The characters of a UTF-16 text, surrogate pairs joined; a surrogate without its partner is
+// U+FFFD, never a code point that is no character.
+VEL_API std::u32string codePoints(std::u16string_view text);
+// Cells a character takes on a terminal, by Unicode's properties: none for controls, combining
+// and enclosing marks, format characters and the vowels and finals of decomposed Hangul; two for
+// East Asian wide and fullwidth characters and emoji shown as pictures; one for the rest.
+VEL_API int displayColumns(char32_t c);
+VEL_API std::size_t displayColumns(std::u16string_view text);
+
 }  // namespace vel

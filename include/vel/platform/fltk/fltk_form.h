@@ -13,31 +13,11 @@
 #include "vel/automation.h"
 #include "vel/platform/fltk/fltk_file_dialogs.h"
 #include "vel/platform/fltk/fltk_fonts.h"
+#include "vel/platform/form_model.h"
 
 namespace vel {
 
 class RasterPicture;
-
-enum class FormControlKind {
-  kFrame,        // a plain group
-  kEtchedFrame,  // a group inside an etched border line
-  kBand,         // a group with a white background
-  kLabel,
-  kButton,
-  kOption,      // a radio button
-  kTextBox,     // one line, editable
-  kLicenceBox,  // many lines, read-only, vertical scroll bar, refuses paste
-  kPicture,
-};
-
-struct FormControl {
-  std::string name;
-  FormControlKind kind = FormControlKind::kLabel;
-  std::string parent;  // empty: the window; parents come first
-  int x = 0, y = 0, width = 0, height = 0;
-  double points = 9;
-  bool bold = false;
-};
 
 class FltkForm {
  public:
