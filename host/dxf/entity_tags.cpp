@@ -7,6 +7,7 @@
 #include "host/dxf/entity_fields.h"
 #include "host/dxf/hatch_path_patch.h"
 #include "host/dxf/mleader_tags.h"
+#include "host/dxf/record_fields.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
 #include "host/dxf/values.h"
@@ -296,44 +297,19 @@ Tags seqEndTags(const Preserved& s, Handle handle, const WriteContext& ctx) {
 
 Tags layerTags(const Layer& l) {
   Tags t = l.preserved.tags();
-  if (!l.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbLayerTableRecord");
-  p.text(2, l.name);
-  int flags = 0;
-  for (const auto& tag : t)
-    if (tag.code == 70) flags = std::atoi(tag.value.c_str());
-  p.integer(70, (flags & ~1) | (l.frozen ? 1 : 0));
-  p.integer(62, l.on ? l.color.aci : -l.color.aci);
-  if (l.color.rgb)
-    p.integer(420, *l.color.rgb);
-  else
-    p.remove({420});
-  p.text(6, l.linetype);
-  p.integer(370, l.lineweight, -3);
-  p.integer(290, l.plot ? 1 : 0, 1);
+  if (l.modified) layerFields().patch(t, l, "AcDbLayerTableRecord");
   return t;
 }
 
 Tags styleTags(const TextStyle& s) {
   Tags t = s.preserved.tags();
-  if (!s.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbTextStyleTableRecord");
-  p.text(2, s.name);
-  p.integer(70, s.flags);
-  p.real(40, s.fixedHeight);
-  p.real(41, s.widthFactor);
-  p.real(50, s.oblique);
-  p.text(3, s.fontFile);
-  p.text(4, s.bigFontFile);
+  if (s.modified) styleFields().patch(t, s, "AcDbTextStyleTableRecord");
   return t;
 }
 
 Tags linetypeTags(const Linetype& l) {
   Tags t = l.preserved.tags();
-  if (!l.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbLinetypeTableRecord");
-  p.text(2, l.name);
-  p.text(3, l.description);
+  if (l.modified) linetypeFields().patch(t, l, "AcDbLinetypeTableRecord");
   return t;
 }
 
@@ -350,12 +326,8 @@ Tags blockTags(const Block& b, Handle handle, const WriteContext& ctx) {
   } else if (!b.modified) {
     return t;
   }
-  TagPatch p = TagPatch::subclass(t, "AcDbBlockBegin");
-  p.text(2, b.name);
-  p.integer(70, b.flags);
-  p.point(10, b.base);
-  p.text(3, b.name);
-  p.text(1, b.xrefPath, "");
+  blockFields().patch(t, b, "AcDbBlockBegin");
+  TagPatch::subclass(t, "AcDbBlockBegin").text(3, b.name);
   return t;
 }
 
@@ -381,9 +353,7 @@ Tags blockRecordTags(const Block& b, Handle handle, Handle table) {
   } else if (!b.blockRecord.modified) {
     return t;
   }
-  TagPatch p = TagPatch::subclass(t, "AcDbBlockTableRecord");
-  p.text(2, b.name);
-  p.integer(70, b.insertionUnits, 0);
+  blockRecordFields().patch(t, b, "AcDbBlockTableRecord");
   return t;
 }
 
