@@ -78,7 +78,7 @@ class Loader {
     }
     d_.maxHandleSeen = maxHandle_;
     warnOfStaleHandleSeed();
-    linkBlocks(d_, insertTags_, f_.stream());
+    linkBlocks(d_, insertTags_, blockRecords_, f_.stream());
     if (auto undrawn = undrawnEntitiesWarning(d_)) d_.warnings.push_back(std::move(*undrawn));
     return std::move(d_);
   }
@@ -162,6 +162,7 @@ class Loader {
           RawObject o;
           o.type = std::string(r.type());
           keep(r, o);
+          if (name == "BLOCK_RECORD") readFields(r, blockRecordFields(), blockRecords_[o.handle]);
           raw->records.push_back(std::move(o));
         }
       }
@@ -377,6 +378,7 @@ class Loader {
   Drawing d_;
   Handle maxHandle_ = 0;
   InsertTags insertTags_;
+  BlockRecordFields blockRecords_;
 };
 
 }  // namespace
