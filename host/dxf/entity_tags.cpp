@@ -295,21 +295,80 @@ Tags seqEndTags(const Preserved& s, Handle handle, const WriteContext& ctx) {
   return t;
 }
 
-Tags layerTags(const Layer& l) {
-  Tags t = l.preserved.tags();
-  if (l.modified) layerFields().patch(t, l, "AcDbLayerTableRecord");
+namespace {
+
+// The skeleton of a table record the host created: handle, owner and subclasses, which every
+// reader of R2000 and later files expects.
+Tags recordSkeleton(Handle h, Handle table, const char* subclass, const WriteContext& ctx) {
+  Tags t{{5, formatHandle(h)}};
+  if (ctx.r2000) {
+    t.push_back({330, formatHandle(table)});
+    t.push_back({100, "AcDbSymbolTableRecord"});
+    t.push_back({100, subclass});
+  }
   return t;
 }
 
-Tags styleTags(const TextStyle& s) {
+// A new linetype's groups in the order readers expect: flags, description, alignment (65, "A"),
+// dash count, total length, then the run of dashes.
+Tags newLinetype(const Linetype& l, Handle h, Handle table, const WriteContext& ctx) {
+  Tags t = recordSkeleton(h, table, "AcDbLinetypeTableRecord", ctx);
+  double total = 0;
+  for (double dash : l.pattern) total += dash < 0 ? -dash : dash;
+  for (const DxfTag& tag : Tags{{2, l.name},
+                                {70, "0"},
+                                {3, l.description},
+                                {72, "65"},
+                                {73, std::to_string(l.pattern.size())},
+                                {40, formatReal(total)}})
+    t.push_back(tag);
+  for (double dash : l.pattern) {
+    t.push_back({49, formatReal(dash)});
+    if (ctx.r2000) t.push_back({74, "0"});
+  }
+  return t;
+}
+
+}  // namespace
+
+Tags layerTags(const Layer& l, Handle handle, Handle table, const WriteContext& ctx) {
+  Tags t = l.preserved.tags();
+  if (t.empty())
+    t = recordSkeleton(handle, table, "AcDbLayerTableRecord", ctx);
+  else if (!l.modified)
+    return t;
+  layerFields().patch(t, l, "AcDbLayerTableRecord");
+  return t;
+}
+
+Tags styleTags(const TextStyle& s, Handle handle, Handle table, const WriteContext& ctx) {
   Tags t = s.preserved.tags();
-  if (s.modified) styleFields().patch(t, s, "AcDbTextStyleTableRecord");
+  if (t.empty())
+    t = recordSkeleton(handle, table, "AcDbTextStyleTableRecord", ctx);
+  else if (!s.modified)
+    return t;
+  styleFields().patch(t, s, "AcDbTextStyleTableRecord");
   return t;
 }
 
-Tags linetypeTags(const Linetype& l) {
+Tags linetypeTags(const Linetype& l, Handle handle, Handle table, const WriteContext& ctx) {
   Tags t = l.preserved.tags();
-  if (l.modified) linetypeFields().patch(t, l, "AcDbLinetypeTableRecord");
+  if (t.empty())
+    t = newLinetype(l, handle, table, ctx);
+  else if (!l.modified)
+    return t;
+  linetypeFields().patch(t, l, "AcDbLinetypeTableRecord");
+  return t;
+}
+
+Tags tableHeadTags(std::string_view name, Handle handle, std::size_t records,
+                   const WriteContext& ctx) {
+  Tags t{{2, std::string(name)}, {5, formatHandle(handle)}};
+  if (ctx.r2000) {
+    t.push_back({330, "0"});
+    t.push_back({100, "AcDbSymbolTable"});
+  }
+  t.push_back({70, std::to_string(records)});
   return t;
 }
 
