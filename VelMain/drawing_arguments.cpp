@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<Text> kDrawingPatterns{u"*.dxf"};
-const std::vector<Text> kDwgPatterns{u"*.dwg"};
+const std::vector<Text> kDrawingPatterns{u"*.dwg", u"*.dxf"};
+const Text kDrawingFilter = u"*.dwg;*.dxf";
 
 bool hasWildcards(std::u16string_view name) {
   return name.find_first_of(u"*?#[") != std::u16string_view::npos;
@@ -50,17 +50,6 @@ class Collector {
     drawings_.push_back({toAnsi(path), toAnsi(subfolder)});
   }
 
-  // How many DWG files the search finds: the drawings a user most likely meant when no DXF
-  // drawing is there.
-  static std::size_t countDwg(const Text& folder, const Text& filter, bool recursive) {
-    std::vector<Text> fields =
-        splitText(aid::searchFiles(folder, filter, recursive ? 1 : 0), Text(1, u'\0'));
-    std::size_t n = 0;
-    for (std::size_t i = 1; i < fields.size(); ++i)
-      if (aid::matchesAnyPattern(fields[i], kDwgPatterns)) ++n;
-    return n;
-  }
-
   // The drawings the search finds, their paths beginning with `shown`; false when it finds none.
   bool addFound(const Text& folder, const Text& filter, bool recursive, const Text& shown) {
     Text list = aid::searchFiles(folder, filter, recursive ? 1 : 0);
@@ -83,12 +72,6 @@ class Collector {
   std::set<std::string> seen_;
 };
 
-std::string dwgNote(std::size_t dwgFiles) {
-  if (dwgFiles == 0) return {};
-  return fmt::format(", only {} DWG file{} (*.dwg): DWG files are not read yet, save them as DXF",
-                     dwgFiles, dwgFiles == 1 ? "" : "s");
-}
-
 }  // namespace
 
 std::vector<DrawingArgument> expandDrawingArguments(const std::vector<std::string>& arguments,
@@ -101,15 +84,13 @@ std::vector<DrawingArgument> expandDrawingArguments(const std::vector<std::strin
     fs::file_status status = fs::status(pathFromText(text), ec);
     if (fs::is_directory(status)) {
       Text shown = text.ends_with(u'/') ? text : text + u'/';
-      if (!collector.addFound(text, u"*.dxf", recursive, shown))
-        fmt::print(err, "velora: {}: no drawing (*.dxf) in this folder{}{}\n", argument,
-                   recursive ? " or below it" : "",
-                   dwgNote(Collector::countDwg(text, u"*.dwg", recursive)));
+      if (!collector.addFound(text, kDrawingFilter, recursive, shown))
+        fmt::print(err, "velora: {}: no drawing (*.dwg, *.dxf) in this folder{}\n", argument,
+                   recursive ? " or below it" : "");
     } else if (!fs::exists(status) && hasWildcards(text)) {
       PatternArgument p = splitPattern(text);
       if (!collector.addFound(p.folder, p.pattern, recursive, p.shown))
-        fmt::print(err, "velora: {}: no drawing (*.dxf) matches{}\n", argument,
-                   dwgNote(Collector::countDwg(p.folder, p.pattern, recursive)));
+        fmt::print(err, "velora: {}: no drawing (*.dwg, *.dxf) matches\n", argument);
     } else {
       // A file named outright is worked on as given; one that is missing is told when opened.
       collector.add(text, Text());
@@ -122,7 +103,8 @@ std::string noDrawingLine(const std::vector<std::string>& arguments, bool recurs
   std::string given;
   for (const std::string& a : arguments) given += (given.empty() ? "" : ", ") + a;
   return fmt::format(
-      "velora: no drawing found: looked for DXF drawings (*.dxf) in {}{}; nothing was done\n",
+      "velora: no drawing found: looked for drawings (*.dwg, *.dxf) in {}{}; nothing was "
+      "done\n",
       given, recursive ? " and the folders below" : "");
 }
 

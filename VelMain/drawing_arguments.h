@@ -1,11 +1,10 @@
 // The drawings a command's arguments stand for. An argument is a drawing file; a folder, standing
-// for the drawings directly in it (any letter case of ".dxf"), or with recursion for those of the
-// whole tree below it; or a name with wildcards (? * # [list] [!list]) in its last part, standing
-// for the drawings of that folder whose names match it without regard to case. Files that are not
-// drawings are passed over; a folder or pattern that yields no drawing is told on `err` (naming
-// the DWG files found instead, which are not read yet). Arguments that yield no drawing at all
-// end the command as failed, with noDrawingLine. Each drawing comes once, however many arguments
-// or links lead to it.
+// for the drawings directly in it (".dwg" and ".dxf" in any letter case), or with recursion for
+// those of the whole tree below it; or a name with wildcards (? * # [list] [!list]) in its last
+// part, standing for the drawings of that folder whose names match it without regard to case.
+// Files that are not drawings are passed over; a folder or pattern that yields no drawing is told
+// on `err`. Arguments that yield no drawing at all end the command as failed, with noDrawingLine.
+// Each drawing comes once, however many arguments or links lead to it.
 #pragma once
 
 #include <iosfwd>

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
   // twice as fast with the heap on huge pages.
   vel::restartWithHugePageHeap(argv);
   CLI::App cli{
-      "Velora batch-plots the drawing frames of DXF drawings and offers drafting tools.\n"
-      "Drawings are DXF files (R12 to R2018); save DWG drawings as DXF first."};
+      "Velora batch-plots the drawing frames of DWG and DXF drawings and offers drafting tools.\n"
+      "Drawings are read from DWG (R2000 to R2018) and DXF (R12 to R2018) files; edited drawings "
+      "are always saved as DXF."};
   // Set before the commands are added: each takes its parent's footer.
   cli.footer(kExitStatusHelp);
   cli.set_version_flag("--version", "velora " VELORA_VERSION);

@@ -31,8 +31,8 @@ const CLI::Validator kRegularFileIfThere(
 void addDrawingsArgument(CLI::App& command, std::vector<std::string>& drawings) {
   command
       .add_option("drawings", drawings,
-                  "DXF drawings, folders of drawings, or quoted wildcard patterns such as "
-                  "\"plans/*.dxf\" (? * # [a-z] [!a], any letter case)")
+                  "DWG and DXF drawings, folders of drawings (*.dwg and *.dxf), or quoted wildcard "
+                  "patterns such as \"plans/*.dwg\" (? * # [a-z] [!a], any letter case)")
       ->required();
 }
 

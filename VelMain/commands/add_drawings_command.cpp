@@ -23,8 +23,8 @@ namespace {
 using namespace std::string_literals;
 
 constexpr Long kMultiSelect = 1;
-// Drawings are DXF files on this platform; the second entry lets any file be picked.
-const Text kDrawingFilter = u"图形文件 (*.dxf)\0*.dxf\0所有文件 (*.*)\0*.*\0\0"s;
+// Drawings are DWG and DXF files; the second entry lets any file be picked.
+const Text kDrawingFilter = u"图形文件 (*.dwg;*.dxf)\0*.dwg;*.dxf\0所有文件 (*.*)\0*.*\0\0"s;
 
 // Bound at the first dialog, as the kernel binds the library: the other commands run without it.
 Long openFiles(Long* owner, const AnsiText& title, const AnsiText& folder, const AnsiText& filter,

@@ -4,6 +4,7 @@
 #include <fmt/ostream.h>
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -70,6 +71,25 @@ DrawingChanges compare(const std::map<std::string, std::string>& before,
   return changes;
 }
 
+bool hasDwgName(const std::string& path) {
+  std::string extension = fs::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".dwg";
+}
+
+// We read DWG drawings but write DXF only: a result saved under a DWG name, or over a DWG
+// drawing, would be a DXF file that every program takes for a DWG one (and the DWG lost).
+// Empty when the target may be written.
+std::string dwgTargetProblem(const EditTarget& target) {
+  if (target.inPlace && (hasDwgName(target.drawing) || holdsDwg(target.drawing)))
+    return fmt::format("{}: DWG drawings are not written; save the result as DXF with -o FILE.dxf",
+                       target.drawing);
+  if (!target.inPlace && hasDwgName(target.output))
+    return fmt::format("{}: DWG drawings are not written; give -o a DXF file (-o FILE.dxf)",
+                       target.output);
+  return {};
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
@@ -117,18 +137,25 @@ void addEditOptions(CLI::App& command, EditTarget& target) {
                      "Answers to the tool's prompts and picks, one per line (see the README); - "
                      "reads them from standard input. Without it they come from standard input "
                      "when that is a pipe or a file, else they are asked on the terminal");
-  auto* output = command.add_option("-o,--output", target.output, "Write the edited drawing here");
-  auto* inPlace = command.add_flag("--in-place", target.inPlace,
-                                   "Save over the drawing, keeping the old one as DRAWING.bak");
+  auto* output = command.add_option("-o,--output", target.output,
+                                    "Write the edited drawing here, as DXF (OUT.dxf)");
+  auto* inPlace = command.add_flag(
+      "--in-place", target.inPlace,
+      "Save over the drawing, keeping the old one as DRAWING.bak (DXF drawings only: a DWG "
+      "drawing is saved as DXF with -o)");
   output->excludes(inPlace);
   inPlace->excludes(output);
-  command.add_option("drawing", target.drawing, "The DXF drawing to edit")->required();
+  command.add_option("drawing", target.drawing, "The drawing to edit (DWG or DXF)")->required();
 }
 
 int runEdit(Session& session, const EditTarget& target, const EditTool& tool,
             const EditWords& words, std::ostream& out, std::ostream& err) {
   if (target.output.empty() && !target.inPlace) {
     fmt::print(err, "velora: give -o OUT.dxf or --in-place\n");
+    return kExitWrongUsage;
+  }
+  if (std::string problem = dwgTargetProblem(target); !problem.empty()) {
+    fmt::print(err, "velora: {}\n", problem);
     return kExitWrongUsage;
   }
   if (!target.inPlace && sameFile(target.output, target.drawing)) {

@@ -3,12 +3,21 @@
 
 #include "host/automation/host_state.h"
 #include "host/dxf/dxf_writer.h"
+#include "vel/platform/ascii.h"
 #include "vel/platform/text.h"
 
 namespace vel::host {
 namespace {
 
 using namespace acad;
+
+// The host writes DXF only. A DXF file under a DWG name is taken for a DWG by other programs,
+// and saving a drawing read from DWG over itself would lose the DWG file.
+void refuseDwgName(const std::filesystem::path& target) {
+  if (ascii::equalsIgnoreCase(target.extension().string(), ".dwg"))
+    fail(herr::kInvalidInput, u"图形只保存为 DXF 文件：" + fromUtf8(target.filename().string()) +
+                                  u" 是 DWG 文件名，请另存为 .dxf");
+}
 
 // System variables the host knows, with their starting values. Names not here are refused, as
 // the host refuses a variable it does not have.
@@ -129,14 +138,16 @@ class DocumentObj : public AcadDocument {
     check();
     if (doc_->folder.empty())
       fail(herr::kInvalidInput, u"文档“" + doc_->name + u"”从未保存，需要给出文件名");
-    dxf::writeDxfFile(doc_->drawing,
-                      (std::filesystem::path(doc_->folder) / toUtf8(doc_->name)).string());
+    std::filesystem::path file = std::filesystem::path(doc_->folder) / toUtf8(doc_->name);
+    refuseDwgName(file);
+    dxf::writeDxfFile(doc_->drawing, file.string());
   }
   void SaveAs(const Text& path) override {
     check();
     if (path.empty()) fail(herr::kInvalidInput, u"没有给出文件名");
     std::error_code ec;
     auto full = std::filesystem::absolute(std::filesystem::path(toUtf8(path)), ec);
+    refuseDwgName(full);
     dxf::writeDxfFile(doc_->drawing, full.string());
     doc_->name = fromUtf8(full.filename().string());
     doc_->folder = full.parent_path().string();

@@ -42,7 +42,7 @@ Handle repBTag(const PreservedTags& tags) {
   return 0;
 }
 
-void linkRecordsAndLayouts(Drawing& d) {
+void linkRecordsAndLayouts(Drawing& d, const BlockRecordFields& fields) {
   std::unordered_map<std::string, const RawObject*> recordByName;
   std::unordered_map<Handle, std::string> nameByRecord;
   for (const auto& t : d.otherTables) {
@@ -59,8 +59,8 @@ void linkRecordsAndLayouts(Drawing& d) {
     if (auto it = recordByName.find(ascii::toUpper(b->name)); it != recordByName.end()) {
       b->blockRecord.handle = it->second->handle;
       b->blockRecord.preserved = it->second->preserved;
-      b->insertionUnits =
-          static_cast<int>(parseInteger(firstValue(it->second->preserved, 70)).value_or(0));
+      if (auto read = fields.find(b->blockRecord.handle); read != fields.end())
+        b->insertionUnits = read->second.insertionUnits;
     }
   }
 
@@ -154,8 +154,9 @@ void refuseLoops(const Drawing& d, const InsertTags& inserts, const TagStream& f
 
 }  // namespace
 
-void linkBlocks(Drawing& d, const InsertTags& inserts, const TagStream& file) {
-  linkRecordsAndLayouts(d);
+void linkBlocks(Drawing& d, const InsertTags& inserts, const BlockRecordFields& records,
+                const TagStream& file) {
+  linkRecordsAndLayouts(d, records);
   refuseLoops(d, inserts, file);
 }
 

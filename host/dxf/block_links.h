@@ -16,7 +16,12 @@ namespace vel::dxf {
 // can be reported at its line without keeping the file's tags.
 using InsertTags = std::unordered_map<const host::Entity*, std::uint32_t>;
 
+// What the reader read of each BLOCK_RECORD through its field table (record_fields.h), by
+// handle; the records themselves stay whole in the drawing's BLOCK_RECORD table until linked.
+using BlockRecordFields = std::unordered_map<host::Handle, host::Block>;
+
 // `file` gives the failure its file name and, from the bytes, the line.
-void linkBlocks(host::Drawing& d, const InsertTags& inserts, const TagStream& file);
+void linkBlocks(host::Drawing& d, const InsertTags& inserts, const BlockRecordFields& records,
+                const TagStream& file);
 
 }  // namespace vel::dxf

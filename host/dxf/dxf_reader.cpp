@@ -3,6 +3,7 @@
 #include "host/dxf/block_links.h"
 #include "host/dxf/dxf_failure.h"
 #include "host/dxf/entity_reader.h"
+#include "host/dxf/record_fields.h"
 #include "host/dxf/record_reader.h"
 #include "host/dxf/record_view.h"
 #include "host/dxf/sections.h"
@@ -77,7 +78,7 @@ class Loader {
     }
     d_.maxHandleSeen = maxHandle_;
     warnOfStaleHandleSeed();
-    linkBlocks(d_, insertTags_, f_.stream());
+    linkBlocks(d_, insertTags_, blockRecords_, f_.stream());
     if (auto undrawn = undrawnEntitiesWarning(d_)) d_.warnings.push_back(std::move(*undrawn));
     return std::move(d_);
   }
@@ -161,6 +162,7 @@ class Loader {
           RawObject o;
           o.type = std::string(r.type());
           keep(r, o);
+          if (name == "BLOCK_RECORD") readFields(r, blockRecordFields(), blockRecords_[o.handle]);
           raw->records.push_back(std::move(o));
         }
       }
@@ -173,90 +175,23 @@ class Loader {
   Layer layer(const RecordView& r) {
     Layer l;
     keep(r, l);
-    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
-      switch (r.code(i)) {
-        case 2:
-          l.name = r.text(i);
-          break;
-        case 62: {
-          int aci = static_cast<int>(r.integer(i));
-          l.on = aci >= 0;
-          l.color.aci = aci < 0 ? -aci : aci;
-          break;
-        }
-        case 420:
-          l.color.rgb = static_cast<std::uint32_t>(r.integer(i) & 0xFFFFFF);
-          break;
-        case 6:
-          l.linetype = r.text(i);
-          break;
-        case 370:
-          l.lineweight = static_cast<int>(r.integer(i));
-          break;
-        case 70:
-          l.frozen = r.integer(i) & 1;
-          break;
-        case 290:
-          l.plot = r.integer(i) != 0;
-          break;
-        default:
-          break;
-      }
-    }
+    readFields(r, layerFields(), l);
     return l;
   }
 
   TextStyle style(const RecordView& r) {
     TextStyle t;
     keep(r, t);
-    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
-      switch (r.code(i)) {
-        case 2:
-          t.name = r.text(i);
-          break;
-        case 3:
-          t.fontFile = r.text(i);
-          break;
-        case 4:
-          t.bigFontFile = r.text(i);
-          break;
-        case 40:
-          t.fixedHeight = r.real(i);
-          break;
-        case 41:
-          t.widthFactor = r.real(i);
-          break;
-        case 50:
-          t.oblique = r.real(i);
-          break;
-        case 70:
-          t.flags = static_cast<int>(r.integer(i));
-          break;
-        default:
-          break;
-      }
-    }
+    readFields(r, styleFields(), t);
     return t;
   }
 
   Linetype linetype(const RecordView& r) {
     Linetype t;
     keep(r, t);
-    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
-      switch (r.code(i)) {
-        case 2:
-          t.name = r.text(i);
-          break;
-        case 3:
-          t.description = r.text(i);
-          break;
-        case 49:
-          t.pattern.push_back(r.real(i));
-          break;
-        default:
-          break;
-      }
-    }
+    readFields(r, linetypeFields(), t);
+    for (auto i = r.begin(); i < r.interpretedEnd(); ++i)
+      if (r.code(i) == 49) t.pattern.push_back(r.real(i));
     return t;
   }
 
@@ -311,30 +246,7 @@ class Loader {
   }
 
   static void readBlockHead(const RecordView& r, Block& b) {
-    for (auto i = r.begin(); i < r.interpretedEnd(); ++i) {
-      switch (r.code(i)) {
-        case 2:
-          b.name = r.text(i);
-          break;
-        case 70:
-          b.flags = static_cast<int>(r.integer(i));
-          break;
-        case 1:
-          b.xrefPath = r.text(i);
-          break;
-        case 10:
-          b.base.x = r.real(i);
-          break;
-        case 20:
-          b.base.y = r.real(i);
-          break;
-        case 30:
-          b.base.z = r.real(i);
-          break;
-        default:
-          break;
-      }
-    }
+    readFields(r, blockFields(), b);
     b.isLayout = ascii::startsWithIgnoreCase(b.name, "*Model_Space") ||
                  ascii::startsWithIgnoreCase(b.name, "*Paper_Space");
   }
@@ -466,6 +378,7 @@ class Loader {
   Drawing d_;
   Handle maxHandle_ = 0;
   InsertTags insertTags_;
+  BlockRecordFields blockRecords_;
 };
 
 }  // namespace

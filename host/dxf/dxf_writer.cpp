@@ -93,14 +93,25 @@ class Writer {
     }
   }
 
+  // The head as read, or built for a table the host created; its handle, owner of the records.
+  Handle tableHead(std::string_view name, const TableHead& head, std::size_t records) {
+    if (!head.preserved.empty()) {
+      object("TABLE", head.preserved);
+      return head.handle;
+    }
+    Handle h = handleFor(head.handle);
+    object("TABLE", tableHeadTags(name, h, records, ctx_));
+    return h;
+  }
+
   template <class R, class F>
   void table(std::string_view name, const TableHead& head, const std::vector<R>& records,
              std::string_view recordType, F&& recordTags) {
     if (head.preserved.empty() && records.empty()) return;
-    Tags h = head.preserved.tags();
-    if (h.empty()) h = {{2, std::string(name)}, {70, std::to_string(records.size())}};
-    object("TABLE", h);
-    for (const auto& r : records) object(recordType, recordTags(r));
+    Handle owner = tableHead(name, head, records.size());
+    for (const auto& r : records)
+      object(recordType,
+             recordTags(r, r.preserved.empty() ? handleFor(r.handle) : r.handle, owner, ctx_));
     out_.tag(0, "ENDTAB");
   }
 
@@ -115,13 +126,20 @@ class Writer {
       table("LTYPE", d_.linetypeTable, d_.linetypes, "LTYPE", linetypeTags);
       table("LAYER", d_.layerTable, d_.layers, "LAYER", layerTags);
       table("STYLE", d_.styleTable, d_.textStyles, "STYLE", styleTags);
+      bool anyBlockRecords = false;
       for (const auto& t : d_.otherTables)
         if (t.name != "VPORT") {
-          if (t.name == "BLOCK_RECORD")
+          if (t.name == "BLOCK_RECORD") {
             blockRecords(t);
-          else
+            anyBlockRecords = true;
+          } else {
             rawTable(t);
+          }
         }
+      // A drawing the host created has none: its blocks and entities name their records as
+      // owners, so the records must be there.
+      if (!anyBlockRecords && ctx_.r2000 && !d_.blocks.empty())
+        blockRecords(RawTable{"BLOCK_RECORD", {}, {}});
     });
   }
 
@@ -133,14 +151,14 @@ class Writer {
 
   // Block records follow the blocks: changed or new blocks bring their own record.
   void blockRecords(const RawTable& t) {
-    object("TABLE", t.head.preserved);
+    Handle table = tableHead("BLOCK_RECORD", t.head, d_.blocks.size());
     std::unordered_set<Handle> written;
     for (const auto& r : t.records) {
       const Block* owner = nullptr;
       for (const auto& b : d_.blocks)
         if (b->blockRecord.handle == r.handle) owner = b.get();
       if (owner && owner->blockRecord.modified)
-        object("BLOCK_RECORD", blockRecordTags(*owner, r.handle, t.head.handle));
+        object("BLOCK_RECORD", blockRecordTags(*owner, r.handle, table));
       else
         object(r.type, r.preserved);
       written.insert(r.handle);
@@ -148,7 +166,7 @@ class Writer {
     for (const auto& b : d_.blocks) {
       if (b->blockRecord.handle && written.count(b->blockRecord.handle)) continue;
       Handle h = recordHandle(*b);
-      object("BLOCK_RECORD", blockRecordTags(*b, h, t.head.handle));
+      object("BLOCK_RECORD", blockRecordTags(*b, h, table));
     }
     out_.tag(0, "ENDTAB");
   }

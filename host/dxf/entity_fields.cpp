@@ -84,6 +84,11 @@ void patchField(TagPatch& p, const Tags& tags, const Field<T>& f, const T& in) {
     case FieldKind::ColorIndex:
       p.integer(f.code, at<Color>(in, f.member).aci, integerDefault());
       break;
+    case FieldKind::OnColorIndex: {
+      int aci = at<Color>(in, f.member).aci;
+      p.integer(f.code, in.*f.on ? aci : -aci, integerDefault());
+      break;
+    }
     case FieldKind::TrueColor:
       if (const auto& rgb = at<Color>(in, f.member).rgb)
         p.integer(f.code, *rgb);
@@ -150,6 +155,12 @@ void FieldTable<T>::read(const RecordView& r, std::uint32_t i, const Field<T>& f
     case FieldKind::ColorIndex:
       at<Color>(out, f.member).aci = static_cast<int>(r.integer(i));
       break;
+    case FieldKind::OnColorIndex: {
+      auto aci = static_cast<int>(r.integer(i));
+      out.*f.on = aci >= 0;
+      at<Color>(out, f.member).aci = aci < 0 ? -aci : aci;
+      break;
+    }
     case FieldKind::TrueColor:
       at<Color>(out, f.member).rgb = static_cast<std::uint32_t>(r.integer(i) & 0xFFFFFF);
       break;
@@ -476,5 +487,10 @@ VEL_ENTITY_FIELDS(LargeRadialDimension)
 #undef VEL_ENTITY_FIELDS
 template class FieldTable<Entity>;
 template class FieldTable<PolylineVertex>;
+// Table records and block heads (record_fields.cpp).
+template class FieldTable<Layer>;
+template class FieldTable<TextStyle>;
+template class FieldTable<Linetype>;
+template class FieldTable<Block>;
 
 }  // namespace vel::dxf

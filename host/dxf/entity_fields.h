@@ -5,7 +5,7 @@
 //
 // Runs of repeated groups (polyline vertices, spline knots and points, MTEXT chunks, hatch paths
 // and pattern lines) and the attributes following an INSERT are not fields; the reader and writer
-// name them apart.
+// name them apart. Table records and block heads have tables of the same kind (record_fields.h).
 #pragma once
 
 #include <array>
@@ -33,6 +33,7 @@ enum class FieldKind {
   Point,          // Vec3: x at the code, y and z at +10 and +20
   OptionalPoint,  // std::optional<Vec3>: set by any of its three tags, removed when empty
   ColorIndex,     // Color::aci
+  OnColorIndex,   // Color::aci whose sign tells `on` (a layer's 62: negative while it is off)
   TrueColor,      // Color::rgb (0x00RRGGBB): the tag is removed when empty
 };
 
@@ -56,6 +57,7 @@ struct Field {
   const char* subclass = nullptr;  // the subclass marker it follows; nullptr: the kind's own
   int occurrence = 1;              // 2: the second subclass of that name (TEXT's 73)
   int bit = 0;                     // FlagBit
+  bool T::*on = nullptr;           // OnColorIndex
 
   // Member pointers of a base (TextData for Attrib) convert to T's, so shared groups are listed
   // once.
@@ -82,7 +84,7 @@ struct Field {
   static Field boolean(int code, bool T::*m, std::optional<double> d = {}) {
     return make(code, FieldKind::Bool, m, d);
   }
-  static Field flagBit(int code, bool T::*m, int bit, double d) {
+  static Field flagBit(int code, bool T::*m, int bit, std::optional<double> d = {}) {
     Field f = make(code, FieldKind::FlagBit, m, d);
     f.bit = bit;
     return f;
@@ -94,6 +96,11 @@ struct Field {
   }
   static Field colorIndex(int code, host::Color T::*m, double d) {
     return make(code, FieldKind::ColorIndex, m, d);
+  }
+  static Field onColorIndex(int code, host::Color T::*m, bool T::*on) {
+    Field f = make(code, FieldKind::OnColorIndex, m);
+    f.on = on;
+    return f;
   }
   static Field trueColor(int code, host::Color T::*m) {
     return make(code, FieldKind::TrueColor, m);

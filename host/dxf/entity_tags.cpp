@@ -7,6 +7,7 @@
 #include "host/dxf/entity_fields.h"
 #include "host/dxf/hatch_path_patch.h"
 #include "host/dxf/mleader_tags.h"
+#include "host/dxf/record_fields.h"
 #include "host/dxf/tag_patch.h"
 #include "host/dxf/tag_writer.h"
 #include "host/dxf/values.h"
@@ -294,46 +295,80 @@ Tags seqEndTags(const Preserved& s, Handle handle, const WriteContext& ctx) {
   return t;
 }
 
-Tags layerTags(const Layer& l) {
-  Tags t = l.preserved.tags();
-  if (!l.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbLayerTableRecord");
-  p.text(2, l.name);
-  int flags = 0;
-  for (const auto& tag : t)
-    if (tag.code == 70) flags = std::atoi(tag.value.c_str());
-  p.integer(70, (flags & ~1) | (l.frozen ? 1 : 0));
-  p.integer(62, l.on ? l.color.aci : -l.color.aci);
-  if (l.color.rgb)
-    p.integer(420, *l.color.rgb);
-  else
-    p.remove({420});
-  p.text(6, l.linetype);
-  p.integer(370, l.lineweight, -3);
-  p.integer(290, l.plot ? 1 : 0, 1);
+namespace {
+
+// The skeleton of a table record the host created: handle, owner and subclasses, which every
+// reader of R2000 and later files expects.
+Tags recordSkeleton(Handle h, Handle table, const char* subclass, const WriteContext& ctx) {
+  Tags t{{5, formatHandle(h)}};
+  if (ctx.r2000) {
+    t.push_back({330, formatHandle(table)});
+    t.push_back({100, "AcDbSymbolTableRecord"});
+    t.push_back({100, subclass});
+  }
   return t;
 }
 
-Tags styleTags(const TextStyle& s) {
+// A new linetype's groups in the order readers expect: flags, description, alignment (65, "A"),
+// dash count, total length, then the run of dashes.
+Tags newLinetype(const Linetype& l, Handle h, Handle table, const WriteContext& ctx) {
+  Tags t = recordSkeleton(h, table, "AcDbLinetypeTableRecord", ctx);
+  double total = 0;
+  for (double dash : l.pattern) total += dash < 0 ? -dash : dash;
+  for (const DxfTag& tag : Tags{{2, l.name},
+                                {70, "0"},
+                                {3, l.description},
+                                {72, "65"},
+                                {73, std::to_string(l.pattern.size())},
+                                {40, formatReal(total)}})
+    t.push_back(tag);
+  for (double dash : l.pattern) {
+    t.push_back({49, formatReal(dash)});
+    if (ctx.r2000) t.push_back({74, "0"});
+  }
+  return t;
+}
+
+}  // namespace
+
+Tags layerTags(const Layer& l, Handle handle, Handle table, const WriteContext& ctx) {
+  Tags t = l.preserved.tags();
+  if (t.empty())
+    t = recordSkeleton(handle, table, "AcDbLayerTableRecord", ctx);
+  else if (!l.modified)
+    return t;
+  layerFields().patch(t, l, "AcDbLayerTableRecord");
+  return t;
+}
+
+Tags styleTags(const TextStyle& s, Handle handle, Handle table, const WriteContext& ctx) {
   Tags t = s.preserved.tags();
-  if (!s.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbTextStyleTableRecord");
-  p.text(2, s.name);
-  p.integer(70, s.flags);
-  p.real(40, s.fixedHeight);
-  p.real(41, s.widthFactor);
-  p.real(50, s.oblique);
-  p.text(3, s.fontFile);
-  p.text(4, s.bigFontFile);
+  if (t.empty())
+    t = recordSkeleton(handle, table, "AcDbTextStyleTableRecord", ctx);
+  else if (!s.modified)
+    return t;
+  styleFields().patch(t, s, "AcDbTextStyleTableRecord");
   return t;
 }
 
-Tags linetypeTags(const Linetype& l) {
+Tags linetypeTags(const Linetype& l, Handle handle, Handle table, const WriteContext& ctx) {
   Tags t = l.preserved.tags();
-  if (!l.modified) return t;
-  TagPatch p = TagPatch::subclass(t, "AcDbLinetypeTableRecord");
-  p.text(2, l.name);
-  p.text(3, l.description);
+  if (t.empty())
+    t = newLinetype(l, handle, table, ctx);
+  else if (!l.modified)
+    return t;
+  linetypeFields().patch(t, l, "AcDbLinetypeTableRecord");
+  return t;
+}
+
+Tags tableHeadTags(std::string_view name, Handle handle, std::size_t records,
+                   const WriteContext& ctx) {
+  Tags t{{2, std::string(name)}, {5, formatHandle(handle)}};
+  if (ctx.r2000) {
+    t.push_back({330, "0"});
+    t.push_back({100, "AcDbSymbolTable"});
+  }
+  t.push_back({70, std::to_string(records)});
   return t;
 }
 
@@ -350,12 +385,8 @@ Tags blockTags(const Block& b, Handle handle, const WriteContext& ctx) {
   } else if (!b.modified) {
     return t;
   }
-  TagPatch p = TagPatch::subclass(t, "AcDbBlockBegin");
-  p.text(2, b.name);
-  p.integer(70, b.flags);
-  p.point(10, b.base);
-  p.text(3, b.name);
-  p.text(1, b.xrefPath, "");
+  blockFields().patch(t, b, "AcDbBlockBegin");
+  TagPatch::subclass(t, "AcDbBlockBegin").text(3, b.name);
   return t;
 }
 
@@ -381,9 +412,7 @@ Tags blockRecordTags(const Block& b, Handle handle, Handle table) {
   } else if (!b.blockRecord.modified) {
     return t;
   }
-  TagPatch p = TagPatch::subclass(t, "AcDbBlockTableRecord");
-  p.text(2, b.name);
-  p.integer(70, b.insertionUnits, 0);
+  blockRecordFields().patch(t, b, "AcDbBlockTableRecord");
   return t;
 }
 

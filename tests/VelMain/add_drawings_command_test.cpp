@@ -53,7 +53,7 @@ TEST_F(AddDrawingsTest, EveryChoiceUntilCancelIsListedOnceWhateverTheLetterCase)
     EXPECT_EQ(r.title, u"添加图纸");
     auto filter = parseFileFilter(r.filter);
     ASSERT_EQ(filter.size(), 2u);
-    EXPECT_EQ(filter[0].patterns, std::vector<Text>{u"*.dxf"});
+    EXPECT_EQ(filter[0].patterns, (std::vector<Text>{u"*.dwg", u"*.dxf"}));
     EXPECT_EQ(filter[1].patterns, std::vector<Text>{u"*.*"});
     folders.push_back(r.initialDir);
   }

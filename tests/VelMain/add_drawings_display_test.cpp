@@ -37,7 +37,8 @@ class AddDrawingsOnDisplay : public testing::DesktopOnDisplay {
   void SetUp() override {
     DesktopOnDisplay::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* name : {"a.dxf", "b.dxf", "notes.txt"}) std::ofstream(scratch / name) << "x";
+    for (const char* name : {"a.dxf", "b.dxf", "c.DWG", "notes.txt"})
+      std::ofstream(scratch / name) << "x";
   }
   void TearDown() override {
     velora.end();

@@ -119,19 +119,12 @@ TEST_F(CommandLine, NothingFoundIsNoSuccess) {
       {"a folder without drawings",
        {"plot", "--out", "out", "empty"},
        1,
-       "velora: no drawing found: looked for DXF drawings (*.dxf) in empty; nothing was done",
+       "velora: no drawing found: looked for drawings (*.dwg, *.dxf) in empty; nothing was done",
        "0 of 0"},
       {"a pattern matching nothing",
        {"frames", "-r", "empty/*.dxf"},
        1,
-       "empty/*.dxf: no drawing (*.dxf) matches\n"},
-      {"a folder of DWG files",
-       {"plot", "--out", "out", "dwgs"},
-       1,
-       "dwgs: no drawing (*.dxf) in this folder, only 2 DWG files (*.dwg): DWG files are not read "
-       "yet",
-       "0 of 0"},
-      {"a pattern of DWG files", {"frames", "dwgs/plan.*"}, 1, "only 1 DWG file (*.dwg)"},
+       "empty/*.dxf: no drawing (*.dwg, *.dxf) matches\n"},
   };
   for (const Case& c : cases) check(root.path(), c);
 }
@@ -151,10 +144,17 @@ TEST_F(CommandLine, CannotOpenSaysWhy) {
        1,
        "cannot open picture.dxf: not a drawing (it starts with "
        "\"\\x89PNG\\r\\n\\x1a\\n\\x00\\x00\\x00\\rIHDR\")"},
-      {"a DWG file",
+      // The host's reader is asked and its failure given, however far it gets with DWG.
+      {"a DWG file cut short",
        {"info", "dwgs/site.DWG"},
        1,
-       "cannot open dwgs/site.DWG: a DWG file (R2000, AC1015); DWG files are not read yet"},
+       "cannot open dwgs/site.DWG: 图形文件 “",
+       "not a drawing"},
+      {"a folder of DWG files is opened, not passed over",
+       {"frames", "dwgs"},
+       1,
+       "cannot open dwgs/plan.dwg: 图形文件 “",
+       "no drawing found"},
       {"a DXF cut short",
        {"info", "cut.dxf"},
        1,
@@ -173,6 +173,40 @@ TEST_F(CommandLine, CannotOpenSaysWhy) {
        "drawing.dxf ("},
   };
   for (const Case& c : cases) check(root.path(), c);
+}
+
+// DWG drawings are read but never written: a DWG target is refused before the tool runs.
+TEST_F(CommandLine, EditsOfDwgDrawingsAreSavedAsDxfOnly) {
+  fs::copy_file(kSample, root / "plan-as-dxf.dwg");
+  write(root / "disguised.dxf", std::string("AC1032\0\0\0\0", 10));
+  const Case cases[] = {
+      {"--in-place on a DWG",
+       {"number", "--in-place", "dwgs/plan.dwg"},
+       2,
+       "velora: dwgs/plan.dwg: DWG drawings are not written; save the result as DXF with -o "
+       "FILE.dxf"},
+      {"any letter case of the name",
+       {"number", "--in-place", "dwgs/site.DWG"},
+       2,
+       "velora: dwgs/site.DWG: DWG drawings are not written; save the result as DXF with -o"},
+      {"a DWG by its first bytes, whatever its name",
+       {"number", "--in-place", "disguised.dxf"},
+       2,
+       "velora: disguised.dxf: DWG drawings are not written"},
+      {"-o OUT.dwg",
+       {"number", "-o", "out.DWG", "drawing.dxf"},
+       2,
+       "velora: out.DWG: DWG drawings are not written; give -o a DXF file (-o FILE.dxf)"},
+      {"--in-place on a DXF under a DWG name",
+       {"number", "--in-place", "plan-as-dxf.dwg"},
+       2,
+       "plan-as-dxf.dwg: DWG drawings are not written"},
+  };
+  for (const Case& c : cases) check(root.path(), c);
+  EXPECT_FALSE(fs::exists(root / "out.DWG"));
+  EXPECT_FALSE(fs::exists(root / "dwgs" / "plan.dwg.bak"));
+  EXPECT_EQ(fs::file_size(root / "dwgs" / "plan.dwg"), 10u);
+  EXPECT_FALSE(fs::exists(root / "plan-as-dxf.dwg.bak"));
 }
 
 TEST_F(CommandLine, MessagesGiveTheReasonNotTheErrorNumber) {

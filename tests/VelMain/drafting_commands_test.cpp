@@ -146,6 +146,18 @@ TEST_F(DraftingCommand, AnswersComeFromAPipeAsFromInputDash) {
   EXPECT_FALSE(fs::exists(root / "out2.dxf"));
 }
 
+// The reader is picked by the first bytes, the writer is always DXF: a drawing under a DWG name
+// is edited and saved with -o as a DXF file, and the drawing itself stays as it was.
+TEST_F(DraftingCommand, ADrawingUnderADwgNameIsSavedAsDxfWithOutput) {
+  fs::copy_file(kSample, root / "plan.dwg");
+  VeloraRun run = velora({"number", "-o", "out.dxf", "plan.dwg"}, kPickLabels + "integer 101\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "plan.dwg: renumbered 24 texts\n");
+  EXPECT_NE(fileText(root / "out.dxf").find("轴线 A-101"), std::string::npos);
+  EXPECT_EQ(fileText(root / "plan.dwg"), fileText(drawing));
+  EXPECT_EQ(leftovers(), (Names{"out.dxf", "plan.dwg"}));
+}
+
 TEST_F(DraftingCommand, AddDrawingsTakesTheDialogsAnswersFromAPipe) {
   fs::copy_file(kSample, root / "second.dxf");
   VeloraRun run = velora({"add-drawings", "--folder", root.path().string()},

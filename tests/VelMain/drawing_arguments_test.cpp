@@ -1,6 +1,6 @@
-// What folder and pattern arguments stand for, on a real tree in a scratch folder: drawings of
-// any letter case of ".dxf", other files passed over, each drawing once through links, the
-// sub-folder each was found in, and a clear word for a folder without drawings.
+// What folder and pattern arguments stand for, on a real tree in a scratch folder: DWG and DXF
+// drawings in any letter case of their extension, other files passed over, each drawing once
+// through links, the sub-folder each was found in, and a clear word for a folder without drawings.
 #include "VelMain/drawing_arguments.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +51,22 @@ TEST_F(DrawingArguments, AFolderStandsForTheDrawingsDirectlyInIt) {
   EXPECT_EQ(err_.str(), "");
 }
 
+TEST_F(DrawingArguments, DwgAndDxfDrawingsInAnyLetterCaseAreTaken) {
+  touch("mixed/a.DXF");
+  touch("mixed/b.dwg");
+  touch("mixed/b.dwg.bak");
+  touch("mixed/sub/c.DwG");
+  touch("mixed/sub/d.txt");
+  EXPECT_EQ(expand({at("mixed")}, false), (Seen{"mixed/a.DXF|", "mixed/b.dwg|"}));
+  EXPECT_EQ(expand({at("mixed")}, true),
+            (Seen{"mixed/a.DXF|", "mixed/b.dwg|", "mixed/sub/c.DwG|sub/"}));
+  // A pattern that names no extension still takes only drawings.
+  EXPECT_EQ(expand({at("mixed") + "/*"}, true),
+            (Seen{"mixed/a.DXF|", "mixed/b.dwg|", "mixed/sub/c.DwG|sub/"}));
+  EXPECT_EQ(expand({at("mixed/sub") + "/*.dwg"}, false), (Seen{"mixed/sub/c.DwG|"}));
+  EXPECT_EQ(err_.str(), "");
+}
+
 TEST_F(DrawingArguments, RecursionKeepsEachDrawingsSubfolderAndVisitsEachFolderOnce) {
   touch("plans/a/plan.dxf");
   touch("plans/b/plan.dxf");
@@ -80,10 +96,10 @@ TEST_F(DrawingArguments, FilesNamedOutrightComeAsGivenAndEachDrawingOnce) {
 TEST_F(DrawingArguments, AFolderOrPatternWithoutDrawingsIsToldAndYieldsNothing) {
   touch("empty/notes.txt");
   EXPECT_EQ(expand({at("empty"), at("empty") + "/*.dxf"}, true), Seen{});
-  EXPECT_NE(err_.str().find("empty: no drawing (*.dxf) in this folder or below it"),
+  EXPECT_NE(err_.str().find("empty: no drawing (*.dwg, *.dxf) in this folder or below it"),
             std::string::npos)
       << err_.str();
-  EXPECT_NE(err_.str().find("empty/*.dxf: no drawing (*.dxf) matches"), std::string::npos)
+  EXPECT_NE(err_.str().find("empty/*.dxf: no drawing (*.dwg, *.dxf) matches"), std::string::npos)
       << err_.str();
 }
 

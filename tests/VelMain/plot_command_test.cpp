@@ -344,11 +344,11 @@ TEST_F(PlotCommandTest, AFolderWithoutDrawingsIsToldAndFailsTheRun) {
   frames.schemeFile = job.schemeFile;
   frames.drawings = {(dir / "empty").string()};
   EXPECT_EQ(app::runFrames(session, frames, out, err), 1) << err.str();
-  EXPECT_NE(err.str().find("empty: no drawing (*.dxf) in this folder"), std::string::npos)
+  EXPECT_NE(err.str().find("empty: no drawing (*.dwg, *.dxf) in this folder"), std::string::npos)
       << err.str();
   job.drawings = {(dir / "empty").string()};
   EXPECT_EQ(app::runPlot(session, job, out, err), 1) << err.str();
-  EXPECT_NE(err.str().find("velora: no drawing found: looked for DXF drawings (*.dxf) in " +
+  EXPECT_NE(err.str().find("velora: no drawing found: looked for drawings (*.dwg, *.dxf) in " +
                            (dir / "empty").string()),
             std::string::npos)
       << err.str();

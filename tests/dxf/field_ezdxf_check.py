@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Checks our saving of edited entities with ezdxf, an independent reader: dxf_edit_all scales
 every entity of all_fields.dxf by 2 about (3, 4, 0), moves it by (10, -5, 0), puts it on layer
-EDITED and changes its texts; ezdxf must then audit the file without errors and see, for each
-entity, the edited values and the extended data, extension dictionary and thickness it had.
+EDITED and changes its texts, and changes a layer, a text style, a linetype and a block with its
+block record; ezdxf must then audit the file without errors and see, for each entity and record,
+the edited values and the extended data, extension dictionary and thickness it had.
 
 usage: field_ezdxf_check.py DXF_EDIT_ALL DRAWING   (exit 77: ezdxf missing, test skipped)
 """
@@ -229,6 +230,28 @@ def problems_of(was, now):
     return out
 
 
+def record_problems(before, after):
+    """The table records dxf_edit_all changes: the new values, and what it left as it was."""
+    was, now = before.layers.get("PARTS"), after.layers.get("PARTS")
+    checks = [("layer frozen", now.is_frozen(), True), ("layer off", now.is_off(), True),
+              ("layer colour", now.color, was.color), ("layer rgb", now.rgb, (0x12, 0x34, 0x56)),
+              ("layer lineweight", now.dxf.lineweight, 50), ("layer plot", now.dxf.plot, 0),
+              ("layer locked", now.is_locked(), was.is_locked())]
+    was, now = before.styles.get("NARROW"), after.styles.get("NARROW")
+    checks += [("style width", now.dxf.width, 0.7), ("style oblique", now.dxf.oblique, 10),
+               ("style font", now.dxf.font, "simplex.shx"),
+               ("style height", now.dxf.height, was.dxf.height)]
+    was, now = before.linetypes.get("DASHED"), after.linetypes.get("DASHED")
+    checks += [("linetype description", now.dxf.description, "改过的 dashes"),
+               ("linetype pattern", list(now.simplified_line_pattern()),
+                list(was.simplified_line_pattern()))]
+    mark = after.blocks.get("MARK")
+    checks += [("block base", mark.block.dxf.base_point, Vec3(2, 3, 0)),
+               ("block units", mark.block_record.dxf.units, 4)]
+    return ["%s: %s, expected %s" % (name, got, want)
+            for name, got, want in checks if not same(got, want)]
+
+
 def main():
     tool, drawing = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="field-ezdxf-") as folder:
@@ -244,6 +267,7 @@ def main():
                 problems.append("%s %s is gone" % (was.dxftype(), was.dxf.handle))
                 continue
             problems += problems_of(was, now)
+        problems += record_problems(before, after)
     for p in problems:
         print(p)
     print("%d entities: %s" % (len(entities), "FAILED" if problems else "ok"))

@@ -161,6 +161,58 @@ TEST(Writer, AMovedAndScaledHatchCarriesItsPatternAlong) {
   }
 }
 
+// Every table record of a drawing the host made from nothing carries a handle, its table as
+// owner and its subclasses, as readers of R2000 and later files require; the block records
+// the blocks and entities name as owners are there.
+TEST(Writer, ADrawingTheHostCreatedHasWholeTableRecords) {
+  Drawing d = makeEmptyDrawing();
+  Linetype dashed;
+  dashed.name = "DASHED";
+  dashed.description = "__ __";
+  dashed.pattern = {0.5, -0.25};
+  d.linetypes.push_back(dashed);
+  std::string written = writeDxf(d);
+  Drawing back = readDxf(written, "new.dxf");
+
+  auto expectWhole = [](const Preserved& r, Handle table, const char* subclass) {
+    EXPECT_NE(r.handle, 0u);
+    std::vector<std::pair<int, std::string>> head;
+    for (const auto& t : r.preserved)
+      if (head.size() < 4) head.push_back({t.code, std::string(t.value)});
+    EXPECT_EQ(head, (std::vector<std::pair<int, std::string>>{{5, formatHandle(r.handle)},
+                                                              {330, formatHandle(table)},
+                                                              {100, "AcDbSymbolTableRecord"},
+                                                              {100, subclass}}));
+  };
+  ASSERT_EQ(back.layers.size(), 1u);
+  expectWhole(back.layers[0], back.layerTable.handle, "AcDbLayerTableRecord");
+  EXPECT_EQ(back.layers[0].name, "0");
+  ASSERT_EQ(back.textStyles.size(), 1u);
+  expectWhole(back.textStyles[0], back.styleTable.handle, "AcDbTextStyleTableRecord");
+  ASSERT_EQ(back.linetypes.size(), 4u);
+  for (const auto& l : back.linetypes)
+    expectWhole(l, back.linetypeTable.handle, "AcDbLinetypeTableRecord");
+  EXPECT_EQ(back.linetypes[3].pattern, dashed.pattern);
+  Tags dashedTags = back.linetypes[3].preserved.tags();
+  EXPECT_EQ(std::count_if(dashedTags.begin(), dashedTags.end(),
+                          [](const DxfTag& t) { return t.code == 73 && t.value == "2"; }),
+            1);
+  for (const TableHead* head : {&back.layerTable, &back.styleTable, &back.linetypeTable})
+    EXPECT_NE(head->handle, 0u);
+
+  const RawTable* records = nullptr;
+  for (const auto& t : back.otherTables)
+    if (t.name == "BLOCK_RECORD") records = &t;
+  ASSERT_NE(records, nullptr) << "no BLOCK_RECORD table";
+  EXPECT_NE(records->head.handle, 0u);
+  for (const auto& b : back.blocks) {
+    expectWhole(b->blockRecord, records->head.handle, "AcDbBlockTableRecord");
+    EXPECT_NE(b->blockRecord.handle, 0u) << b->name;
+  }
+  // Written again from what was read: the same bytes.
+  EXPECT_EQ(writeDxf(back), written);
+}
+
 TEST(Writer, WritesFilesWhole) {
   auto dir = vel::testing::makeScratchFolder("vel_dxf_writer_test");
   auto path = (dir / "图纸.dxf").string();

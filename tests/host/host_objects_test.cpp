@@ -3,6 +3,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "failure_of.h"
 #include "host/automation/host_state.h"
@@ -181,6 +182,25 @@ TEST_F(Host, OpenRefusesMissingFilesAndNonDrawingsByName) {
   EXPECT_EQ(notDrawing.number(), herr::kNotADrawing);
   EXPECT_TRUE(mentions(notDrawing, u"notes.txt"));
   EXPECT_EQ(app->Documents()->Count(), 0);
+}
+
+// Drawings are written as DXF only: never under a DWG name, so a drawing read from DWG is not
+// saved over itself.
+TEST_F(Host, DrawingsAreNeverSavedUnderADwgName) {
+  auto doc = openDrawing(app, sampleDrawing(), u"plan.dwg", folder.string());
+  for (const auto& save : std::vector<std::function<void()>>{
+           [&] { doc->Save(); }, [&] { doc->SaveAs(fromUtf8((folder / "copy.DWG").string())); }}) {
+    Failure refused = failureOf(save);
+    EXPECT_EQ(refused.number(), herr::kInvalidInput);
+    EXPECT_NE(refused.description().find(u"DXF"), Text::npos) << toUtf8(refused.description());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "plan.dwg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "copy.DWG"));
+
+  doc->SaveAs(fromUtf8((folder / "plan.dxf").string()));
+  EXPECT_EQ(doc->Name(), u"plan.dxf");
+  doc->Save();
+  EXPECT_TRUE(std::filesystem::exists(folder / "plan.dxf"));
 }
 
 TEST_F(Host, OpenedDocumentShowsItsEntitiesAndBlocks) {
