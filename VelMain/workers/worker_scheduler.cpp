@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -109,7 +110,8 @@ void WorkerScheduler::hear(const WorkerEvent& event) {
 void WorkerScheduler::take(Running& worker, const WorkerRecord& record) {
   WorkerReply reply = decodeReply(record);
   if (reply.kind == WorkerReply::Kind::kProgress) {
-    worker.current = reply.progress.perMille / 1000.0;
+    // The batch bar must stay between the drawings finished and the next, whatever a worker says.
+    worker.current = std::clamp(reply.progress.perMille / 1000.0, 0.0, 1.0);
     return;
   }
   WorkerDone& done = reply.done;

@@ -159,6 +159,20 @@ TEST_F(WorkerSchedulerTest, MessagesComeInTheSerialRunsOrderWhicheverWorkerFinis
   EXPECT_EQ(bar.back(), 4.0);
 }
 
+// A worker's word on how far a drawing has got cannot move the batch bar outside the run.
+TEST_F(WorkerSchedulerTest, ProgressOutOfRangeKeepsTheBarWithinTheRun) {
+  FakeWorkers workers([](WorkerId id, const WorkerJob& job) {
+    std::vector<WorkerEvent> events{said(id, encodeProgress({job.share[0].position, 5000})),
+                                    said(id, encodeProgress({job.share[0].position, -300}))};
+    std::vector<WorkerEvent> rest = plotsItsShare(id, job);
+    events.insert(events.end(), rest.begin(), rest.end());
+    return events;
+  });
+  run(workers, {{0, 1, 2, 3}});
+  EXPECT_EQ(*std::max_element(bar.begin(), bar.end()), 4.0);
+  EXPECT_EQ(*std::min_element(bar.begin(), bar.end()), 0.0);
+}
+
 // The first worker goes wrong on the second drawing of its share; whoever takes the rest
 // plots it. The drawing fails saying why, and the run goes on.
 TEST_F(WorkerSchedulerTest, AWorkerGoneWrongCostsItsDrawingAndANewWorkerTakesTheRest) {
