@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/dwg/dwg_checksums.h"
@@ -219,6 +220,8 @@ std::string readSection(std::string_view file, const Descriptor& d,
     } catch (const DwgDamage& e) {
       damaged(page + ": " + e.what());
     }
+    if (ref.start + plain.size() > sectionSizeLimit(file.size()))
+      damaged(what + " decodes to more than a file of this size can hold");
     if (ref.start + plain.size() > out.size()) out.resize(ref.start + plain.size(), '\0');
     std::copy(plain.begin(), plain.end(), out.begin() + static_cast<std::ptrdiff_t>(ref.start));
     filledTo = ref.start + plain.size();
@@ -235,10 +238,15 @@ NamedSections readR2004Sections(std::string_view file) {
   if (mapPage == pages.end()) damaged("the section map is not in the page map");
   std::string map = readSystemPage(file, mapPage->second.at, kSectionMapType, "the section map");
   NamedSections out;
+  std::size_t decoded = 0;
   for (const Descriptor& d : readSectionMap(map)) {
     if (d.name.empty()) continue;  // the unnamed first section holds nothing
     if (out.count(d.name) != 0) damaged("the section map lists section " + d.name + " twice");
-    out.emplace(d.name, readSection(file, d, pages));
+    std::string bytes = readSection(file, d, pages);
+    decoded += bytes.size();
+    if (decoded > sectionSizeLimit(file.size()))
+      damaged("the sections decode to more than a file of this size can hold");
+    out.emplace(d.name, std::move(bytes));
   }
   return out;
 }

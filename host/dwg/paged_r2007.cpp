@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/dwg/dwg_damage.h"
@@ -234,10 +235,15 @@ NamedSections readR2007Sections(std::string_view file) {
   std::string map = readSystemPage(file, mapPage->second.offset, h.sectionsMapCompressed,
                                    h.sectionsMapSize, h.sectionsMapCorrection, "the section map");
   NamedSections out;
+  std::size_t decoded = 0;
   for (const Descriptor& d : readSectionMap(map)) {
     if (d.name.empty()) continue;
     if (out.count(d.name) != 0) damaged("the section map lists section " + d.name + " twice");
-    out.emplace(d.name, readSection(file, d, pages));
+    std::string bytes = readSection(file, d, pages);
+    decoded += bytes.size();
+    if (decoded > sectionSizeLimit(file.size()))
+      damaged("the sections decode to more than a file of this size can hold");
+    out.emplace(d.name, std::move(bytes));
   }
   return out;
 }

@@ -2,7 +2,8 @@
 """Writes small whole DWG files into corpus/dwg_reader as fuzz seeds: an R2000 file whose
 locators and CRC are right, and an R2004 file (one page per section, stored as literal runs)
 whose encrypted header, maps and pages all check, so that the fuzzer starts deep inside the
-container. The sections hold only their sentinels and an empty object map."""
+container (the sections hold only their sentinels and an empty object map); and two compressed
+streams for the decompressors, which the fuzz entry also calls directly."""
 import pathlib
 import struct
 import zlib
@@ -118,6 +119,17 @@ def r2004():
     return out + b"".join(p for _, p in pages) + section_map + page_map
 
 
+def r2004_page_map_stream():
+    """The compressed page map of the R2004 sample, a real stream for the decompressors."""
+    b = (pathlib.Path(__file__).parent.parent / "fixtures" / "dwg" / "sample_AC1018.dwg").read_bytes()
+    header = lcg_xor(b[0x80:0x80 + 0x6C])
+    at = struct.unpack_from("<Q", header, 0x54)[0] + 0x100
+    size = struct.unpack_from("<I", b, at + 8)[0]
+    return b[at + 0x14:at + 0x14 + size]
+
+
 OUT.mkdir(parents=True, exist_ok=True)
 (OUT / "whole_r2000.dwg").write_bytes(r2000())
 (OUT / "whole_r2004.dwg").write_bytes(r2004())
+(OUT / "stream_r2004_page_map.bin").write_bytes(r2004_page_map_stream())
+(OUT / "stream_r2007_literals_and_run.bin").write_bytes(b"\x20\x00\x00\x03xyz\x50\x00")
