@@ -174,6 +174,10 @@ const Damage kDamage[] = {
      [](std::string b) { return test::flipped(b, 0x80 + 100); }, "Reed-Solomon"},
     {"R2007 page map byte", "sample_AC1021.dwg",
      [](std::string b) { return test::flipped(b, 0x480 + 7); }, "Reed-Solomon"},
+    {"R2007 byte in the middle (a data page)", "sample_AC1021.dwg",
+     [](std::string b) { return test::flipped(b, b.size() / 2); }, "Reed-Solomon"},
+    {"R2004 byte in the middle (a data page)", "sample_AC1018.dwg",
+     [](std::string b) { return test::flipped(b, b.size() / 2); }, "checksum"},
     {"R2007 cut in half", "sample_AC1021.dwg",
      [](std::string b) { return test::truncated(b, b.size() / 2); }, "past"},
 };
