@@ -20,12 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Lines the plot wrote for one drawing, without the program's "velora: " prefix: the row shows
-// them beside the drawing they belong to.
-std::string reasonFrom(const std::string& text) {
+// them beside the drawing they belong to, which they name by its file name only.
+std::string reasonFrom(const std::string& text, const std::string& drawing = {}) {
   std::string reason;
   std::istringstream lines(text);
+  const std::string name = fs::path(drawing).filename().string();
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("velora: ", 0) == 0) line.erase(0, 8);
+    for (std::size_t at; !drawing.empty() && (at = line.find(drawing)) != std::string::npos;)
+      line.replace(at, drawing.size(), name);
     if (line.empty()) continue;
     if (!reason.empty()) reason += "; ";
     reason += line;
@@ -121,7 +124,9 @@ BatchSummary BatchRun::run(PlotBars& bars, const std::function<void()>& pump) {
           result.plotted = outcome.status == DrawingStatus::kPlotted;
           result.frames = outcome.frames;
           for (const std::string& o : outcome.outputs) result.outputs.push_back(utf8(o));
-          result.reason = utf8(reasonFrom(err.str()));
+          result.reason = utf8(reasonFrom(err.str(), drawings[position].path));
+          // Stopped by the cancel, not failed: what it made before is kept.
+          result.cancelled = !result.plotted && cancelled_;
           err.str({});
           list_.setResult(position, std::move(result));
           report.drawings.push_back(outcome);
@@ -133,8 +138,10 @@ BatchSummary BatchRun::run(PlotBars& bars, const std::function<void()>& pump) {
   CancelPlot(kFalse);
 
   summary.cancelled = cancelled_;
-  for (const DrawingOutcome& d : report.drawings)
-    (d.status == DrawingStatus::kPlotted ? summary.plotted : summary.failed) += 1;
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    const std::optional<RowResult>& r = list_.result(i);
+    if (r) (r->plotted ? summary.plotted : r->cancelled ? summary.stopped : summary.failed) += 1;
+  }
   for (const std::string& folder : outputFolders(report)) summary.folders.push_back(utf8(folder));
   summary.elapsedSeconds = static_cast<long>(wholeSecondsBetween(started, nowAsDate()));
   return summary;
@@ -144,7 +151,9 @@ std::string summaryText(const BatchSummary& s) {
   if (!s.problem.empty()) return s.problem;
   std::string text = fmt::format("共 {} 张图纸，{} 张出图完成", s.total, s.plotted);
   if (s.failed > 0) text += fmt::format("，{} 张失败", s.failed);
-  if (s.cancelled) text += fmt::format("；已取消，{} 张未出图", s.total - s.plotted - s.failed);
+  if (s.cancelled)
+    text += fmt::format("；已取消：{} 张出了一部分，{} 张未出图", s.stopped,
+                        s.total - s.plotted - s.failed - s.stopped);
   text += fmt::format("。用时 {}。", toUtf8(fromAnsi(TimeConvert(s.elapsedSeconds))));
   if (s.folders.empty()) {
     text += "\n没有生成输出文件。";
@@ -158,10 +167,13 @@ std::string summaryText(const BatchSummary& s) {
 std::string rowText(const Text& path, const std::optional<RowResult>& result) {
   std::string text = toUtf8(path);
   if (!result) return text;
-  if (!result->plotted)
+  if (result->cancelled)
+    text += fmt::format("    【已取消】已出 {} 个文件", result->outputs.size());
+  else if (!result->plotted)
     return text + "    【失败】" +
            (result->reason.empty() ? std::string("未出图") : result->reason);
-  text += fmt::format("    【完成】{} 幅", result->frames);
+  else
+    text += fmt::format("    【完成】{} 幅", result->frames);
   // The files by name; their folders are in the summary.
   constexpr std::size_t kNamed = 3;
   for (std::size_t i = 0; i < result->outputs.size() && i < kNamed; ++i)

@@ -22,6 +22,7 @@ namespace vel::app::gui {
 struct BatchSummary {
   std::string problem;  // set when the batch could not start; nothing was plotted then
   std::size_t plotted = 0, failed = 0, total = 0;
+  std::size_t stopped = 0;  // the drawing a cancel stopped midway (0 or 1)
   bool cancelled = false;
   std::vector<std::string> folders;  // every folder an output lies in, sorted (UTF-8)
   long elapsedSeconds = 0;

@@ -20,6 +20,7 @@ inline constexpr const char* kDrawingPatterns = "*.dxf;*.dwg";
 struct RowResult {
   bool plotted = false;
   long frames = 0;
+  bool cancelled = false;            // stopped by a cancel after the frame in hand
   std::string reason;                // why it failed (UTF-8), empty when plotted
   std::vector<std::string> outputs;  // files written for it
 };

@@ -60,7 +60,7 @@ TEST(DrawingListTest, ChoicesAreListedOnceWhateverTheLetterCaseAndOnlyDrawingsFr
 TEST(DrawingListTest, RowsMoveWithinTheListAndRemovingTakesTheirResultsAlong) {
   DrawingList list;
   list.addPaths({u"/a.dxf", u"/b.dxf", u"/c.dxf"});
-  list.setResult(2, RowResult{true, 3, {}, {"/out/c.pdf"}});
+  list.setResult(2, RowResult{true, 3, false, {}, {"/out/c.pdf"}});
   EXPECT_EQ(list.moveUp(0), 0u);  // already at the top
   EXPECT_EQ(list.moveUp(2), 1u);
   EXPECT_EQ(list.moveDown(2), 2u);  // already at the bottom
@@ -128,10 +128,12 @@ TEST(DrawingListTest, ARowShowsItsFramesAndFilesOrWhyItFailed) {
     std::string shown;
   } cases[] = {
       {std::nullopt, "/d/a.dxf"},
-      {RowResult{true, 2, {}, {"/o/a.pdf"}}, "/d/a.dxf    【完成】2 幅 → a.pdf"},
-      {RowResult{true, 5, {}, {"/o/1.pdf", "/o/2.pdf", "/o/3.pdf", "/o/4.pdf", "/o/5.pdf"}},
+      {RowResult{true, 2, false, {}, {"/o/a.pdf"}}, "/d/a.dxf    【完成】2 幅 → a.pdf"},
+      {RowResult{true, 5, false, {}, {"/o/1.pdf", "/o/2.pdf", "/o/3.pdf", "/o/4.pdf", "/o/5.pdf"}},
        "/d/a.dxf    【完成】5 幅 → 1.pdf、2.pdf、3.pdf 等 5 个文件"},
-      {RowResult{false, 0, "cannot open /d/a.dxf: 53 文件未找到", {}},
+      {RowResult{false, 1, true, "", {"/o/a-001.pdf"}},
+       "/d/a.dxf    【已取消】已出 1 个文件 → a-001.pdf"},
+      {RowResult{false, 0, false, "cannot open /d/a.dxf: 53 文件未找到", {}},
        "/d/a.dxf    【失败】cannot open /d/a.dxf: 53 文件未找到"},
   };
   for (const Case& c : cases) EXPECT_EQ(rowText(u"/d/a.dxf", c.result), c.shown);
@@ -421,7 +423,11 @@ TEST_F(BatchRunTest, ACancelStopsAfterTheFrameInHandAndKeepsWhatWasMade) {
   // Asked at the first yield, as Esc in the window would be.
   BatchSummary summary = run.run(b, [&] { run.cancel(); });
   EXPECT_TRUE(summary.cancelled);
-  EXPECT_EQ(summary.plotted + summary.failed, 1u);
+  EXPECT_EQ(summary.stopped, 1u);
+  EXPECT_EQ(summary.plotted + summary.failed, 0u);
+  ASSERT_TRUE(list.result(0).has_value());
+  EXPECT_TRUE(list.result(0)->cancelled);
+  EXPECT_EQ(list.result(0)->outputs, std::vector<std::string>{(dir / "out" / "a.pdf").string()});
   EXPECT_FALSE(list.result(1).has_value()) << "the second drawing was not begun";
   EXPECT_FALSE(fs::exists(dir / "out" / "b.pdf"));
   // The frame in hand was finished and kept.
