@@ -32,6 +32,7 @@
 #include "VelMain/gui/scheme_editor.h"
 #include "VelMain/gui/scheme_table.h"
 #include "VelMain/gui/tool_bar.h"
+#include "VelMain/gui/window_placement.h"
 #include "VelMain/gui/window_progress.h"
 #include "VelMain/gui/window_settings.h"
 #include "vel/platform/message_box.h"
@@ -125,12 +126,12 @@ class MainWindow {
     menu("文件(&F)/移除图纸", FL_Delete, [this] { removeSelected(); });
     menu("文件(&F)/清空列表", 0, [this] { clearList(); });
     menu("文件(&F)/退出", FL_CTRL + 'q', [this] { close(); });
-    menu("方案(&S)/新建方案…", 0, [this] { newScheme(); });
-    menu("方案(&S)/编辑方案…", 0, [this] { editSelectedScheme(); });
+    menu("方案(&S)/新建方案…", FL_CTRL + 'n', [this] { newScheme(); });
+    menu("方案(&S)/编辑方案…", FL_CTRL + 'e', [this] { editSelectedScheme(); });
     menu("方案(&S)/保存方案", FL_CTRL + 's', [this] { saveSchemes(); });
     menu("出图(&P)/开始出图", FL_F + 5, [this] { startBatch(); });
     menu("出图(&P)/取消出图", FL_Escape, [this] { cancelBatch(); });
-    menu("工具(&T)/工具条", 0, [this] { toolBar_.show(); });
+    menu("工具(&T)/工具条", FL_CTRL + 't', [this] { toolBar_.show(); });
     menu("帮助(&H)/帮助", FL_F + 1, [this] { showHelp(); });
     menu("帮助(&H)/关于 Velora", 0, [this] { showAbout(); });
 
@@ -550,6 +551,7 @@ class MainWindow {
       view->value(helpGuideHtml().c_str());
       help_->resizable(view);
       help_->end();
+      centreOverMainWindow(*help_);
     }
     help_->show();
   }

@@ -10,10 +10,12 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Spinner.H>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "VelMain/gui/scheme_table.h"
+#include "VelMain/gui/window_placement.h"
 #include "VelMain/scheme_paper.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
@@ -35,7 +37,7 @@ int indexOf(const std::vector<std::string>& items, const std::string& wanted) {
 
 struct Editor {
   Session& session;
-  Fl_Double_Window window{560, 360};
+  Fl_Double_Window window{560, 300};
   Fl_Input* name;
   Fl_Choice* device;
   Fl_Choice* paper;
@@ -111,6 +113,10 @@ struct Editor {
       addPlain(device, deviceName);
       at = static_cast<int>(devices.size()) - 1;
     }
+    // A new scheme starts on the host's first device with papers (the host lists "无" first,
+    // a device that plots nothing).
+    for (std::size_t i = 0; at < 0 && i < devices.size(); ++i)
+      if (!papersOf(session, toAnsi(fromUtf8(devices[i]))).empty()) at = static_cast<int>(i);
     device->value(at);
     fillPapers(s.PaperCanonicalName);
     std::string styleName = toUtf8(s.PrintStyle);
@@ -120,6 +126,7 @@ struct Editor {
       addPlain(style, styleName);
       st = static_cast<int>(styles.size()) - 1;
     }
+    if (st < 0 && !styles.empty()) st = std::max(indexOf(styles, "acad.ctb"), 0);
     style->value(st);
     copies->value(s.NumberOfCopies < 1 ? 1 : s.NumberOfCopies);
     fit->value(s.IsCovered == kTrue);
@@ -154,6 +161,7 @@ std::optional<PlotScheme> editScheme(Session& session, const PlotScheme& start,
   Editor editor(session);
   editor.window.label(title.c_str());
   editor.load(start);
+  centreOverMainWindow(editor.window);
   editor.window.show();
   while (editor.window.shown()) {
     Fl::wait();

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "VelMain/gui/window_placement.h"
+
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 
@@ -84,6 +86,7 @@ std::optional<ToolRequest> askToolOptions(const std::string& tool) {
   auto* cancel = new Fl_Button(245, 75, 100, 30, "取消");
   dialog.end();
   dialog.set_modal();
+  centreOverMainWindow(dialog);
   int answer = 0;  // 1 ok, 2 cancel
   ok->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = 1; }, &answer);
   cancel->callback([](Fl_Widget*, void* a) { *static_cast<int*>(a) = 2; }, &answer);
