@@ -102,10 +102,9 @@ class MainWindowOnDisplay : public ::testing::Test {
     std::this_thread::sleep_for(700ms);  // drawn
   }
 
-  WindowHandle window() {
+  WindowHandle window(const std::string& title = "Velora 批量打图") {
     for (WindowHandle w : desktop->topLevelWindows())
-      if (desktop->isVisible(w) && toUtf8(desktop->text(w)).starts_with("Velora 批量打图"))
-        return w;
+      if (desktop->isVisible(w) && toUtf8(desktop->text(w)).starts_with(title)) return w;
     return 0;
   }
 
@@ -153,6 +152,8 @@ TEST_F(MainWindowOnDisplay, F5PlotsTheListedDrawingsAsTheCommandLineDoes) {
   ASSERT_TRUE(waitFor([&] { return fs::exists(out / "sample.pdf"); }, 300s)) << stderrText();
   waitSettled(out);
   screenshot("main-window-finished");
+  // The window alone too, for the README.
+  EXPECT_TRUE(testing::saveScreenshot(display, static_cast<Window>(window()), "main-window"));
 
   // The command line on the same drawings and schemes, for what the pages should be.
   const fs::path cli = scratch / "cli";
@@ -219,6 +220,29 @@ TEST_F(MainWindowOnDisplay, ADrawingThatCannotBeReadFailsAloneAndTheRestArePlott
   waitSettled(out);
   screenshot("main-window-failure");
   EXPECT_EQ(pdfsIn(out), std::vector<std::string>{"good.pdf"});
+  key(XK_q, ControlMask);
+  EXPECT_EQ(velora.exitStatus(20s), 0) << stderrText();
+}
+
+TEST_F(MainWindowOnDisplay, HelpTheSchemeEditorAndTheToolBarOpenFromTheKeyboard) {
+  start({"gui", "--schemes", schemes.string(), "--out", out.string()});
+  // Each window found by its title, pictured, and closed again with Esc where it may be.
+  key(XK_F1);
+  ASSERT_TRUE(waitFor([&] { return window("Velora 帮助") != 0; }));
+  screenshot("main-window-help");
+
+  key(XK_n, ControlMask);
+  ASSERT_TRUE(waitFor([&] { return window("新建出图方案") != 0; }));
+  screenshot("main-window-scheme-editor");
+  ASSERT_TRUE(testing::sendKey(
+      display, [&] { return window("新建出图方案"); }, XK_Escape));
+  EXPECT_TRUE(waitFor([&] { return window("新建出图方案") == 0; }));
+
+  key(XK_t, ControlMask);
+  ASSERT_TRUE(waitFor([&] { return window("Velora 工具") != 0; }));
+  screenshot("main-window-tool-bar");
+
+  // Closing the main window takes its other windows along.
   key(XK_q, ControlMask);
   EXPECT_EQ(velora.exitStatus(20s), 0) << stderrText();
 }
