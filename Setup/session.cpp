@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
 
 #include "Setup/WinAPI.h"
 #include "Setup/messages.h"
@@ -84,10 +87,73 @@ Text shortcutName(const PackageInfo& info) {
   return info.title + u" V" + info.version;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Installed for everyone: by the superuser into the system's program folders. Anything else (a
+// user's own folder, a scratch folder) is one user's, whoever installed it.
+bool installedForEveryone(const fs::path& product) {
+  const std::string folder = product.lexically_normal().string();
+  return ::geteuid() == 0 && (folder.starts_with("/opt/") || folder.starts_with("/usr/"));
+}
+
+fs::path userDataFolder() {
+  // As the XDG base directories say: a relative $XDG_DATA_HOME is to be ignored.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return data;
+  const char* home = std::getenv("HOME");
+  return fs::path(home ? home : "") / ".local" / "share";
+}
+
+// The icons the product carries (icons/velora.png and .svg) copied into the icon theme every
+// desktop falls back to, where menus and launchers look. The launcher names the PNG by its path,
+// which every desktop shows; empty when the product carries none.
+fs::path installIcons(const fs::path& product) {
+  const fs::path theme = installedForEveryone(product) ? fs::path("/usr/share/icons/hicolor")
+                                                       : userDataFolder() / "icons" / "hicolor";
+  fs::path shown;
+  for (auto [file, size] :
+       {std::pair{"velora.png", "256x256"}, std::pair{"velora.svg", "scalable"}}) {
+    fs::path from = product / "icons" / file, to = theme / size / "apps" / file;
+    std::error_code error;
+    if (!fs::is_regular_file(from, error)) continue;
+    fs::create_directories(to.parent_path(), error);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (shown.empty()) shown = error ? from : to;
+  }
+  return shown;
+}
+
+// The main program on the PATH as "velora": /usr/local/bin for everyone, else ~/.local/bin. A file
+// of that name that is not a link is someone else's and stays.
+void linkOnPath(const fs::path& program) {
+  const char* home = std::getenv("HOME");
+  const fs::path folder = installedForEveryone(program.parent_path())
+                              ? fs::path("/usr/local/bin")
+                              : fs::path(home ? home : "") / ".local/bin";
+  const fs::path link = folder / "velora";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (fs::exists(fs::symlink_status(link, error)) &&
+      !fs::is_symlink(fs::symlink_status(link, error)))
+    return;
+  fs::remove(link, error);
+  fs::create_symlink(program, link, error);
+}
+
+}  // namespace
+
 std::optional<Text> createProductShortcut(const PackageInfo& info, const Text& installFolder) {
-  auto target = productFolder(installFolder, info) / kMainProgram;
+  const fs::path product = productFolder(installFolder, info);
+  const fs::path target = product / kMainProgram;
+  // A product without its icons (an older package) keeps the program as the launcher's icon.
+  fs::path icon = installIcons(product);
+  if (icon.empty()) icon = target;
+  linkOnPath(target);
   try {
-    createDesktopShortcut(desktopFolder(), {shortcutName(info), target, target, u"ALT+SHIFT+P"});
+    createDesktopShortcut(desktopFolder(), {shortcutName(info), target, icon, u"ALT+SHIFT+P",
+                                            u"批量打印 CAD 图纸中的图框：打印设备、打印文件或 PDF",
+                                            "Graphics;Engineering;"});
     return std::nullopt;
   } catch (const Failure& failure) {
     return failure.description();

@@ -48,7 +48,9 @@ inline constexpr std::string_view kMainProgram = "Velora";
 
 // The desktop launcher's name: title + " V" + version.
 Text shortcutName(const PackageInfo& info);
-// The desktop launcher: title + " V" + version, to the main program, hot key ALT+SHIFT+P.
+// The desktop launcher: title + " V" + version, to the main program (which opens its window), hot
+// key ALT+SHIFT+P, with the product's icon installed in the icon theme; and the main program on the
+// PATH as "velora" (~/.local/bin for a user, /usr/local/bin for the system).
 // Gives the failure's description when it cannot be written.
 std::optional<Text> createProductShortcut(const PackageInfo& info, const Text& installFolder);
 

@@ -11,6 +11,7 @@
 #include "VelMain/command_registry.h"
 #include "VelMain/exit_status.h"
 #include "VelMain/failure_text.h"
+#include "VelMain/gui/gui_command.h"
 #include "VelMain/nearest_name.h"
 #include "vel/platform/file_dialog.h"
 #include "vel/platform/fltk/fltk_file_dialogs.h"
@@ -72,7 +73,9 @@ int main(int argc, char** argv) {
   cli.footer(kExitStatusHelp);
   cli.set_version_flag("--version", "velora " VELORA_VERSION);
   cli.require_subcommand(0, 1);
-  CommandTable commands(cli, velmainCommands());
+  std::vector<CommandRegistration> registrations = velmainCommands();
+  registrations.push_back(gui::guiCommand(VELORA_VERSION));
+  CommandTable commands(cli, registrations);
 
   try {
     cli.parse(argc, argv);
@@ -82,7 +85,9 @@ int main(int argc, char** argv) {
     suggestCommand(cli);
     return kExitWrongUsage;
   }
-  if (cli.get_subcommands().empty()) {
+  // On a desktop the program by itself is the main window; elsewhere it tells its commands.
+  const bool noCommand = cli.get_subcommands().empty();
+  if (noCommand && !gui::displayReachable()) {
     std::cout << cli.help();
     return kExitDone;
   }
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
   chooseDialogBackends();
 
   try {
+    if (noCommand) return gui::startMainWindow({.version = VELORA_VERSION}, std::cerr);
     return commands.runChosen(std::cout, std::cerr);
   } catch (const vel::Failure& f) {
     std::cerr << "velora: " << failureText(f) << "\n";

@@ -65,10 +65,12 @@ std::filesystem::path desktopFolder() {
 std::string desktopEntryText(const DesktopShortcut& s) {
   std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
   text += "Name=" + entryValue(toUtf8(s.name)) + "\n";
+  if (!s.comment.empty()) text += "Comment=" + entryValue(toUtf8(s.comment)) + "\n";
   text += "Exec=" + execArgument(s.target.string()) + "\n";
   text += "Path=" + entryValue(s.target.parent_path().string()) + "\n";
   text += "Icon=" + entryValue(s.icon.string()) + "\n";
   text += "Terminal=false\n";
+  if (!s.categories.empty()) text += "Categories=" + entryValue(s.categories) + "\n";
   text += "X-Velora-Hotkey=" + entryValue(toUtf8(s.hotkey)) + "\n";
   return text;
 }

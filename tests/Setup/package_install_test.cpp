@@ -57,7 +57,9 @@ class ShippedPackage : public ::testing::Test {
   // `shell` goes in front of the installer (limits for it).
   int install(const fs::path& setup, const fs::path& folder, const std::string& log,
               const std::string& shell = "", const fs::path& desktop = {}) {
-    return run(shell + " XDG_DESKTOP_DIR='" +
+    // A home of its own: the installer puts the icon and the PATH link below it.
+    return run(shell + " HOME='" + (*scratch / "home").string() +
+               "' XDG_DATA_HOME= XDG_DESKTOP_DIR='" +
                (desktop.empty() ? *scratch / "desktop" : desktop).string() +
                "' VELORA_REGISTRY=/nonexistent '" + setup.string() + "' --unattended --folder '" +
                folder.string() + "' 2>'" + (*scratch / log).string() + "'");
@@ -89,6 +91,16 @@ TEST_F(ShippedPackage, InstallsAWorkingProductAndALauncher) {
   EXPECT_NE(launcher.find("Exec=\"" + (product / "Velora").string() + "\""), std::string::npos)
       << launcher;
   EXPECT_NE(launcher.find("X-Velora-Hotkey=ALT+SHIFT+P"), std::string::npos);
+  // Double-clicked, it opens the main window: no terminal, the program's own icon installed
+  // where desktops look, listed in the menus' sections.
+  const fs::path icon = *scratch / "home/.local/share/icons/hicolor/256x256/apps/velora.png";
+  EXPECT_NE(launcher.find("Icon=" + icon.string() + "\n"), std::string::npos) << launcher;
+  EXPECT_EQ(readFile(icon), readFile(VEL_SOURCE_DIR "/data/icons/velora.png"));
+  EXPECT_TRUE(fs::exists(*scratch / "home/.local/share/icons/hicolor/scalable/apps/velora.svg"));
+  for (const char* line : {"Terminal=false\n", "Categories=Graphics;Engineering;\n", "Comment="})
+    EXPECT_NE(launcher.find(line), std::string::npos) << line;
+  // And the main program is on the user's PATH.
+  EXPECT_EQ(fs::read_symlink(*scratch / "home/.local/bin/velora"), product / "Velora");
 
   // The installed program finds its libraries beside itself, not in the build.
   fs::path out = *scratch / "plots";

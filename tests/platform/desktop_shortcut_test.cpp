@@ -13,8 +13,8 @@ namespace {
 
 TEST(DesktopShortcut, WritesAnExecutableLauncherWithQuotedTarget) {
   vel::testing::ScratchFolder scratch("desktop-shortcut");
-  DesktopShortcut s{u"CAD 批量打印 V0.1.0", "/opt/my $apps/Velora", "/opt/my $apps/Velora",
-                    u"ALT+SHIFT+P"};
+  DesktopShortcut s{u"CAD 批量打印 V0.1.0", "/opt/my $apps/Velora",  "/opt/my $apps/Velora",
+                    u"ALT+SHIFT+P",         u"批量打印图框\n到 PDF", "Graphics;Engineering;"};
   auto file = createDesktopShortcut(scratch / "Desktop", s);
   EXPECT_EQ(file, scratch / "Desktop/CAD 批量打印 V0.1.0.desktop");
   std::ifstream in(file);
@@ -23,6 +23,8 @@ TEST(DesktopShortcut, WritesAnExecutableLauncherWithQuotedTarget) {
   EXPECT_NE(text.find("Name=CAD 批量打印 V0.1.0\n"), std::string::npos);
   EXPECT_NE(text.find("Exec=\"/opt/my \\\\$apps/Velora\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("X-Velora-Hotkey=ALT+SHIFT+P\n"), std::string::npos);
+  EXPECT_NE(text.find("Comment=批量打印图框\\n到 PDF\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Categories=Graphics;Engineering;\n"), std::string::npos) << text;
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);

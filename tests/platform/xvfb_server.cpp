@@ -33,7 +33,7 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
@@ -41,7 +41,7 @@ XvfbServer::XvfbServer() {
   // -noreset: an X server resets when its last client leaves and refuses connections meanwhile,
   // which a test opening its next connection right after closing the others would run into.
   std::vector<std::string> args{"Xvfb",     "-displayfd", fd,  "-nolisten", "tcp",
-                                "-noreset", "-screen",    "0", "640x480x24"};
+                                "-noreset", "-screen",    "0", screen};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -10,7 +10,8 @@ namespace vel::testing {
 
 class XvfbServer {
  public:
-  XvfbServer();  // starts Xvfb and waits until it accepts connections
+  // Starts Xvfb and waits until it accepts connections. `screen` is WIDTHxHEIGHTxDEPTH.
+  explicit XvfbServer(const std::string& screen = "640x480x24");
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

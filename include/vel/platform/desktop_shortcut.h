@@ -13,7 +13,11 @@ struct DesktopShortcut {
   Text name;  // the launcher's name and file name, without ".desktop"
   std::filesystem::path target;
   std::filesystem::path icon;
-  Text hotkey;  // "ALT+SHIFT+P"
+  Text hotkey;   // "ALT+SHIFT+P"
+  Text comment;  // the menus' tooltip; no Comment line when empty
+  // The menu sections, freedesktop's registered names each ending in ";" ("Graphics;"); no
+  // Categories line when empty.
+  std::string categories;
 };
 
 // `$XDG_DESKTOP_DIR` when set, else the folder `xdg-user-dir DESKTOP` names, else ~/Desktop.
