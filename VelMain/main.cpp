@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
   chooseDialogBackends();
 
   try {
-    if (noCommand) return gui::startMainWindow({.version = VELORA_VERSION}, std::cerr);
+    if (noCommand) {
+      gui::WindowStart start;
+      start.version = VELORA_VERSION;
+      return gui::startMainWindow(start, std::cerr);
+    }
     return commands.runChosen(std::cout, std::cerr);
   } catch (const vel::Failure& f) {
     std::cerr << "velora: " << failureText(f) << "\n";

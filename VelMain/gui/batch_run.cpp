@@ -6,9 +6,9 @@
 #include <optional>
 #include <sstream>
 
-#include "VelMain/output_clashes.h"
-#include "VelMain/output_lock.h"
-#include "VelMain/plot_report.h"
+#include "VelMain/plot/output_clashes.h"
+#include "VelMain/plot/output_lock.h"
+#include "VelMain/plot/plot_report.h"
 #include "vel/platform/clock.h"
 #include "vel/platform/event_pump.h"
 #include "vel/platform/text.h"

@@ -14,7 +14,7 @@
 #include "VelMain/gui/drawing_list.h"
 #include "VelMain/gui/plot_choices.h"
 #include "VelMain/gui/scheme_table.h"
-#include "VelMain/plot_drawings.h"
+#include "VelMain/plot/plot_drawings.h"
 #include "VelMain/session.h"
 
 namespace vel::app::gui {

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "VelMain/commands/scheme_paper.h"
 #include "VelMain/gui/scheme_table.h"
 #include "VelMain/gui/window_placement.h"
-#include "VelMain/scheme_paper.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 

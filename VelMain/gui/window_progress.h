@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "VelMain/plot_drawings.h"
+#include "VelMain/plot/plot_drawings.h"
 #include "vel/platform/raster_picture.h"
 
 class Fl_Box;
