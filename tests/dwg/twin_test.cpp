@@ -115,6 +115,29 @@ TEST_P(Twin, EveryDecodedRecordMatchesTheDxfTwin) {
   for (const auto& w : fromDwg.warnings) std::cout << "  warning: " << w << "\n";
 }
 
+// What `velora info` lists of a drawing beside its entities: the block definitions, in order,
+// and the layouts; these come from records the reader decodes whole.
+TEST_P(Twin, BlocksAndLayoutsListAsInTheDxfTwin) {
+  std::string version = GetParam();
+  host::Drawing fromDwg =
+      readDwg(readFile(fixture("sample_" + version + ".dwg")), "sample_" + version + ".dwg");
+  host::Drawing fromDxf = dxf::readDxf(gunzip(fixture("sample_" + version + "_ascii.dxf.gz")),
+                                       "sample_" + version + "_ascii.dxf");
+  // The twin was saved after its last anonymous block was replaced (a *U25 of another handle,
+  // see above): only blocks both files hold are listed.
+  std::set<host::Handle> dwgBlocks, dxfBlocks;
+  for (const auto& b : fromDwg.blocks) dwgBlocks.insert(b->handle);
+  for (const auto& b : fromDxf.blocks) dxfBlocks.insert(b->handle);
+  auto names = [&](const host::Drawing& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.blocks)
+      if (dwgBlocks.count(b->handle) && dxfBlocks.count(b->handle)) out.push_back(b->name);
+    for (const auto& l : d.layouts) out.push_back("layout " + l.name + " " + l.blockName);
+    return out;
+  };
+  EXPECT_EQ(names(fromDwg), names(fromDxf));
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, Twin,
                          ::testing::Values("AC1015", "AC1018", "AC1021", "AC1024", "AC1027",
                                            "AC1032"));
