@@ -69,7 +69,7 @@ class Assembly {
           break;
         case DxfGroup::Value::NameOf: {
           const DecodedObject* t = find(x.target);
-          std::string name = t ? t->name : "";
+          std::string_view name = t ? std::string_view(t->name) : std::string_view();
           // An entity on a layer that is gone reads as on layer 0, as the CAD program repairs it.
           if (name.empty() && x.code == 8) name = "0";
           group(x.code, name);
