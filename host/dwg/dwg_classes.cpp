@@ -20,10 +20,10 @@ std::vector<DwgClass> readClasses(std::string_view section, const DwgFormat& for
   std::size_t endBit = r.bitPos() + size * 8;
   BitReader strings(section);
   if (format.r2007()) {
-    // The size in bits counts from where the size itself is stored.
-    std::size_t sizeAt = r.bitPos();
+    std::size_t before = r.bitPos();
     std::size_t dataBits = r.RL();
-    std::size_t flagEnd = sizeAt + dataBits;
+    // The size in bits counts from its own start.
+    std::size_t flagEnd = before + dataBits;
     std::size_t here = r.bitPos();
     if (flagEnd > r.bitEnd()) throw BitOverrun("class data larger than its section");
     endBit = stringStreamStart(r, flagEnd);

@@ -14,21 +14,7 @@ std::string formatReal(double value) {
 }
 
 void DxfGroups::text(int code, std::string_view value) {
-  // A DXF value is one line: control characters go out as a caret and the character 64 places on
-  // ("^J" for a line break), a caret itself as "^ ", as the CAD program writes them.
-  std::string line;
-  line.reserve(value.size());
-  for (char ch : value) {
-    if (static_cast<unsigned char>(ch) < 0x20) {
-      line += '^';
-      line += static_cast<char>(ch + 0x40);
-    } else if (ch == '^') {
-      line += "^ ";
-    } else {
-      line += ch;
-    }
-  }
-  groups_.push_back({code, DxfGroup::Value::Text, std::move(line), 0});
+  groups_.push_back({code, DxfGroup::Value::Text, std::string(value), 0});
 }
 
 void DxfGroups::integer(int code, std::int64_t value) {
