@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/dwg/kind_decoders.h"
+#include "host/dwg/kind_decoders_b.h"
 
 namespace vel::dwg {
 namespace {
@@ -52,6 +53,24 @@ constexpr FixedKind kFixedKinds[] = {
     {0x43, {"APPID", false, decodeAppid}},
     {0x44, {"DIMSTYLE_CONTROL", false, decodeDimstyleControl}},
     {0x45, {"DIMSTYLE", false, decodeDimstyle}},
+    // Curves, planar fills, multi-line text and annotations (kind_decoders_b.h).
+    {0x14, {"DIMENSION", true, decodeDimensionOrdinate}},
+    {0x15, {"DIMENSION", true, decodeDimensionLinear}},
+    {0x16, {"DIMENSION", true, decodeDimensionAligned}},
+    {0x17, {"DIMENSION", true, decodeDimensionAngular3Point}},
+    {0x18, {"DIMENSION", true, decodeDimensionAngular2Line}},
+    {0x19, {"DIMENSION", true, decodeDimensionRadius}},
+    {0x1A, {"DIMENSION", true, decodeDimensionDiameter}},
+    {0x1C, {"3DFACE", true, decodeFace3d}},
+    {0x1F, {"SOLID", true, decodeSolid}},
+    {0x20, {"TRACE", true, decodeTrace}},
+    {0x23, {"ELLIPSE", true, decodeEllipse}},
+    {0x24, {"SPLINE", true, decodeSpline}},
+    {0x28, {"RAY", true, decodeRay}},
+    {0x29, {"XLINE", true, decodeXLine}},
+    {0x2C, {"MTEXT", true, decodeMText}},
+    {0x2D, {"LEADER", true, decodeLeader}},
+    {0x2E, {"TOLERANCE", true, decodeTolerance}},
 };
 
 // Kinds that come with a class (type 500 and up), by the class's DXF name.
@@ -62,6 +81,9 @@ constexpr ObjectKind kClassKinds[] = {
     {"PLOTSETTINGS", false, decodePlotSettings},
     {"XRECORD", false, decodeXRecord},
     {"LWPOLYLINE", true, decodeLwPolyline},
+    // Curves, planar fills, multi-line text and annotations (kind_decoders_b.h).
+    {"ARC_DIMENSION", true, decodeArcDimension},
+    {"LARGE_RADIAL_DIMENSION", true, decodeLargeRadialDimension},
 };
 
 // Names of the fixed types, for warnings about the ones without a decoder.

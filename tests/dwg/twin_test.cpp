@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -136,6 +138,34 @@ TEST_P(Twin, BlocksAndLayoutsListAsInTheDxfTwin) {
     return out;
   };
   EXPECT_EQ(names(fromDwg), names(fromDxf));
+}
+
+// The header variables the model interprets (units, scales, dimension defaults, extents).
+TEST_P(Twin, HeaderVariablesAsInTheDxfTwin) {
+  std::string version = GetParam();
+  host::Drawing fromDwg =
+      readDwg(readFile(fixture("sample_" + version + ".dwg")), "sample_" + version + ".dwg");
+  host::Drawing fromDxf = dxf::readDxf(gunzip(fixture("sample_" + version + "_ascii.dxf.gz")),
+                                       "sample_" + version + "_ascii.dxf");
+  for (const char* name :
+       {"$ACADVER", "$DWGCODEPAGE", "$INSUNITS", "$LTSCALE", "$DIMSCALE", "$DIMASZ", "$DIMTXT",
+        "$TEXTSIZE", "$LUNITS", "$EXTMIN", "$EXTMAX", "$LIMMIN", "$LIMMAX", "$INSBASE"}) {
+    const host::HeaderVariable* a = host::findHeader(fromDwg, name);
+    const host::HeaderVariable* b = host::findHeader(fromDxf, name);
+    ASSERT_TRUE(a && b) << version << " " << name;
+    ASSERT_EQ(a->values.size(), b->values.size()) << version << " " << name;
+    for (std::size_t i = 0; i < a->values.size(); ++i) {
+      std::string x(a->values[i].value), y(b->values[i].value);
+      double dx = 0, dy = 0;
+      bool numbers =
+          std::sscanf(x.c_str(), "%lf", &dx) == 1 && std::sscanf(y.c_str(), "%lf", &dy) == 1;
+      if (numbers)
+        EXPECT_NEAR(dx, dy, 1e-9 * std::max({1.0, std::abs(dx), std::abs(dy)}))
+            << version << " " << name;
+      else
+        EXPECT_EQ(x, y) << version << " " << name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Twin,
