@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host/dwg/kind_decoders.h"
+#include "host/dwg/kind_decoders_c.h"
 
 namespace vel::dwg {
 namespace {
@@ -52,6 +53,10 @@ constexpr FixedKind kFixedKinds[] = {
     {0x43, {"APPID", false, decodeAppid}},
     {0x44, {"DIMSTYLE_CONTROL", false, decodeDimstyleControl}},
     {0x45, {"DIMSTYLE", false, decodeDimstyle}},
+    // hatch, multiline and raster families
+    {0x2F, {"MLINE", true, decodeMLine}},
+    {0x49, {"MLINESTYLE", false, decodeMLineStyle}},
+    {0x4E, {"HATCH", true, decodeHatch}},
 };
 
 // Kinds that come with a class (type 500 and up), by the class's DXF name.
@@ -62,6 +67,16 @@ constexpr ObjectKind kClassKinds[] = {
     {"PLOTSETTINGS", false, decodePlotSettings},
     {"XRECORD", false, decodeXRecord},
     {"LWPOLYLINE", true, decodeLwPolyline},
+    // hatch, multiline and raster families
+    {"HATCH", true, decodeHatch},
+    {"IMAGE", true, decodeImage},
+    {"WIPEOUT", true, decodeWipeout},
+    {"IMAGEDEF", false, decodeImageDefinition},
+    {"IMAGEDEF_REACTOR", false, decodeImageDefinitionReactor},
+    {"WIPEOUTVARIABLES", false, decodeWipeoutVariables},
+    {"MULTILEADER", true, decodeMultiLeader},
+    {"ACAD_TABLE", true, decodeTable},
+    {"ACDB_BLOCKREPRESENTATION_DATA", false, decodeBlockRepresentation},
 };
 
 // Names of the fixed types, for warnings about the ones without a decoder.
