@@ -179,7 +179,8 @@ std::string readSection(std::string_view file, const Descriptor& d,
       damaged(what + " uses page " + std::to_string(ref.number) + " twice");
     if (ref.start < filledTo || ref.start > d.size) damaged(page + " starts outside its section");
     std::uint64_t at = place->second.at;
-    if (at > file.size() || file.size() - at < kDataPageHeader)
+    std::uint64_t placeSize = place->second.size;
+    if (at > file.size() || placeSize > file.size() - at || placeSize < kDataPageHeader)
       damaged(page + " lies past the end of the file");
     std::string head(file.substr(at, kDataPageHeader));
     std::uint32_t mask = 0x4164536B ^ static_cast<std::uint32_t>(at);
@@ -201,8 +202,8 @@ std::string readSection(std::string_view file, const Descriptor& d,
     if (type != kDataPageType) damaged(page + " is not a data page (its header is damaged)");
     if (compressedSize != ref.compressedSize || start != ref.start)
       damaged(page + " does not match the section map");
-    if (compressedSize > file.size() - at - kDataPageHeader)
-      damaged(page + " runs past the end of the file");
+    if (compressedSize > placeSize - kDataPageHeader)
+      damaged(page + " runs past its place in the page map");
     std::string_view data = file.substr(at + kDataPageHeader, compressedSize);
     std::uint32_t sum = pageChecksum(0, data);
     if (sum != dataChecksum) damaged(page + " has a wrong checksum");
