@@ -211,8 +211,8 @@ void writeGradient(const Gradient& g, DxfGroups& out) {
   out.integer(453, static_cast<std::int64_t>(g.stops.size()));
   for (const auto& s : g.stops) {
     out.real(463, s.value);
-    out.integer(63, s.color.hasRgb && s.color.index == 0 ? nearestIndexColor(s.color.rgb)
-                                                          : s.color.index);
+    out.integer(
+        63, s.color.hasRgb && s.color.index == 0 ? nearestIndexColor(s.color.rgb) : s.color.index);
     if (s.color.hasRgb) out.integer(421, s.color.rgb);
   }
   out.text(470, g.name);

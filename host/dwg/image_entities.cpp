@@ -27,8 +27,8 @@ void decodeRaster(ObjectContext& c, const char* subclass) {
     std::size_t n = checkedCount(d.BL(), d, 128);
     for (std::size_t k = 0; k < n; ++k) boundary.push_back(d.RD2());
     // DXF closes a polygonal clip by repeating its first corner.
-    if (n > 2 && (boundary.front().x != boundary.back().x ||
-                  boundary.front().y != boundary.back().y))
+    if (n > 2 &&
+        (boundary.front().x != boundary.back().x || boundary.front().y != boundary.back().y))
       boundary.push_back(boundary.front());
   }
   std::uint64_t definition = c.ref();

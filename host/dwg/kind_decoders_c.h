@@ -1,4 +1,5 @@
-// Decoders of the hatch, multiline, raster/wipeout, multileader and table families; object_kinds.cpp lists them.
+// Decoders of the hatch, multiline, raster/wipeout, multileader and table families;
+// object_kinds.cpp lists them.
 #pragma once
 
 #include "host/dwg/object_context.h"

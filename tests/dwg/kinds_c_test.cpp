@@ -1,7 +1,7 @@
-// Hatches, multilines, wipeouts, images and multileaders of the sample drawings, read from the DWG and from the
-// DXF twin the CAD program saved of the same drawing: every entity of these kinds must come out
-// of both with the same values for what the model draws. A second part decodes hand-made hatch
-// bits, damaged, and wants a problem on the object, never a read past it.
+// Hatches, multilines, wipeouts, images and multileaders of the sample drawings, read from the DWG
+// and from the DXF twin the CAD program saved of the same drawing: every entity of these kinds must
+// come out of both with the same values for what the model draws. A second part decodes hand-made
+// hatch bits, damaged, and wants a problem on the object, never a read past it.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -28,7 +28,8 @@ std::string gunzip(const std::string& path) {
   std::string out;
   char buffer[1 << 16];
   int n;
-  while ((n = gzread(f, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  while ((n = gzread(f, buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
   gzclose(f);
   return out;
 }
@@ -50,7 +51,6 @@ Pair readSample(const std::string& version) {
   parts.handles = s.handles;
   parts.objects = s.objects;
   DxfFromDwg converted = convertToDxf(parts);
-  if (getenv("H2C_DUMP")) { FILE* f = fopen(("/tmp/h2c/" + version + ".dxf").c_str(), "wb"); fwrite(converted.text.data(), 1, converted.text.size(), f); fclose(f); }
   Pair p;
   p.fromDwg = dxf::readDxf(converted.text, version + ".dwg");
   p.twin = dxf::readDxf(gunzip(test::samplePath("sample_" + version + "_ascii.dxf.gz")),
