@@ -273,6 +273,7 @@ CmColor BitReader::CMC(bool r2004) {
   std::uint32_t rgb = static_cast<std::uint32_t>(BL());
   std::uint8_t flags = RC();
   if ((rgb >> 24) == 0xC2) {
+    // The index the file keeps beside a true colour is its nearest index colour.
     c.hasRgb = true;
     c.rgb = rgb & 0xFFFFFF;
   } else if ((rgb >> 24) == 0xC3) {
@@ -282,8 +283,7 @@ CmColor BitReader::CMC(bool r2004) {
   } else if ((rgb >> 24) == 0xC1) {
     c.index = 0;
   }
-  if (flags & 1) c.colorName = TV();
-  if (flags & 2) c.bookName = TV();
+  c.nameFlags = flags & 3;
   return c;
 }
 
@@ -291,7 +291,8 @@ CmColor BitReader::ENC() {
   CmColor c;
   auto raw = static_cast<std::uint16_t>(BS());
   c.index = static_cast<std::int16_t>(raw & 0x1FF);
-  if (raw & 0x8000) {
+  // A colour-book colour lives in a DBCOLOR object the handle stream names; no RGB follows.
+  if ((raw & 0x8000) && !(raw & 0x4000)) {
     std::uint32_t rgb = static_cast<std::uint32_t>(BL());
     c.hasRgb = true;
     c.rgb = rgb & 0xFFFFFF;

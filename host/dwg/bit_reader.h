@@ -40,6 +40,9 @@ struct CmColor {
   std::int16_t index = 0;
   bool hasRgb = false;
   std::uint32_t rgb = 0;
+  // 1: a colour name follows, 2: a book name follows; texts are read by the caller, since from
+  // R2007 they sit in the string stream.
+  std::uint8_t nameFlags = 0;
   std::string colorName;
   std::string bookName;
   bool hasTransparency = false;

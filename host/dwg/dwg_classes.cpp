@@ -20,8 +20,10 @@ std::vector<DwgClass> readClasses(std::string_view section, const DwgFormat& for
   std::size_t endBit = r.bitPos() + size * 8;
   BitReader strings(section);
   if (format.r2007()) {
+    std::size_t before = r.bitPos();
     std::size_t dataBits = r.RL();
-    std::size_t flagEnd = r.bitPos() + dataBits;
+    // The size in bits counts from its own start.
+    std::size_t flagEnd = before + dataBits;
     std::size_t here = r.bitPos();
     if (flagEnd > r.bitEnd()) throw BitOverrun("class data larger than its section");
     endBit = stringStreamStart(r, flagEnd);

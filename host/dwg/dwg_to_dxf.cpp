@@ -1,5 +1,6 @@
 #include "host/dwg/dwg_to_dxf.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/drawing/drawing.h"
@@ -42,6 +43,29 @@ std::vector<std::string> warningsOf(const std::map<std::string, Tally>& undecode
   return out;
 }
 
+bool sameText(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The file keeps anonymous blocks as "*U", "*D" ... and every paper space but the active one as
+// "*Paper_Space"; DXF numbers them by their place in the block table ("*U25", "*Paper_Space0").
+void numberAnonymousBlocks(DwgContent& content) {
+  for (const auto& [h, table] : content.objects) {
+    if (table.kind != "TABLE" || table.name != "BLOCK_RECORD") continue;
+    // The first two are *Model_Space and *Paper_Space, outside the count.
+    for (std::size_t i = 2; i < table.owned.size(); ++i) {
+      auto it = content.objects.find(table.owned[i]);
+      if (it == content.objects.end()) continue;
+      std::string& name = it->second.name;
+      bool anonymous = name.size() == 2 && name[0] == '*';
+      if (anonymous || sameText(name, "*Paper_Space")) name += std::to_string(i - 2);
+    }
+  }
+}
+
 }  // namespace
 
 DxfFromDwg convertToDxf(const DwgParts& parts) {
@@ -67,12 +91,14 @@ DxfFromDwg convertToDxf(const DwgParts& parts) {
       content.objects.emplace(handle, std::move(*outcome.object));
       continue;
     }
+    if (outcome.skeleton) content.skeletons.emplace(handle, std::move(*outcome.skeleton));
     Tally& t = undecoded[outcome.kind];
     if (t.count++ == 0) {
       t.firstHandle = handle;
       t.firstProblem = outcome.problem;
     }
   }
+  numberAnonymousBlocks(content);
   result.text = writeDxfText(content);
   for (auto& w : warningsOf(undecoded)) result.warnings.push_back(std::move(w));
   return result;

@@ -40,12 +40,21 @@ class Assembly {
     return it == c_.objects.end() ? nullptr : &it->second;
   }
 
+  // Control characters cannot stand in a DXF line: the CAD program writes them as a caret and
+  // the character 64 places on (a line break in a text becomes ^J).
   void group(int code, std::string_view value) {
     std::string c = std::to_string(code);
     if (c.size() < 3) out_.append(3 - c.size(), ' ');
     out_ += c;
     out_ += '\n';
-    out_ += value;
+    for (char ch : value) {
+      if (static_cast<unsigned char>(ch) < 0x20) {
+        out_ += '^';
+        out_ += static_cast<char>(ch + 64);
+      } else {
+        out_ += ch;
+      }
+    }
     out_ += '\n';
   }
 
@@ -189,6 +198,10 @@ class Assembly {
       const DecodedObject* e = find(h);
       if (e && e->entity) list.push_back(e);
       if (h == last) break;
+      if (!e) {
+        auto s = c_.skeletons.find(h);
+        if (s != c_.skeletons.end()) e = &s->second;
+      }
       if (e && e->chained) {
         h = e->next;
       } else if (++h > last) {

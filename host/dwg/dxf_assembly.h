@@ -22,6 +22,8 @@ struct DwgContent {
   std::vector<std::pair<std::string, DxfGroups>> header;
   std::vector<DwgClass> classes;
   std::map<std::uint64_t, DecodedObject> objects;
+  // Entities without a decoder, for their links only.
+  std::map<std::uint64_t, DecodedObject> skeletons;
 };
 
 std::string writeDxfText(const DwgContent& content);

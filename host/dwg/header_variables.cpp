@@ -35,7 +35,12 @@ class HeaderWalk {
     for (int i = 0; i < n; ++i) h_.H();
   }
   std::string text() { return f_.r2007() ? s_.TU() : s_.TV(); }
-  CmColor color() { return d_.CMC(f_.r2004()); }
+  CmColor color() {
+    CmColor c = d_.CMC(f_.r2004());
+    if (c.nameFlags & 1) c.colorName = text();
+    if (c.nameFlags & 2) c.bookName = text();
+    return c;
+  }
   BitReader& data() { return d_; }
 
  private:

@@ -35,7 +35,12 @@ struct ObjectContext {
   std::string text() { return format.r2007() ? strings.TU() : strings.TV(); }
   // The next handle reference, made absolute against this object's own handle.
   std::uint64_t ref() { return handles.H().absolute(object.handle); }
-  CmColor color() { return data.CMC(format.r2004()); }
+  CmColor color() {
+    CmColor c = data.CMC(format.r2004());
+    if (c.nameFlags & 1) c.colorName = text();
+    if (c.nameFlags & 2) c.bookName = text();
+    return c;
+  }
 };
 
 }  // namespace vel::dwg

@@ -1,5 +1,6 @@
 #include "host/dwg/object_stream.h"
 
+#include "host/dwg/nearest_aci.h"
 #include "host/dwg/object_kinds.h"
 #include "vel/platform/text.h"
 
@@ -28,15 +29,22 @@ void readReactorsAndDictionary(ObjectContext& c) {
   if (!noDictionary) c.object.xdictionary = c.ref();
 }
 
-std::string kindName(const ObjectSource& source, int type, const ObjectKind** kind) {
+bool fixedTypeIsEntity(int type) {
+  return (type >= 0x01 && type <= 0x29) || (type >= 0x2C && type <= 0x2F) || type == 0x4A ||
+         type == 0x4D || type == 0x4E || type == 0x1F2;
+}
+
+std::string kindName(const ObjectSource& source, int type, const ObjectKind** kind, bool* entity) {
   *kind = nullptr;
   if (type >= 500) {
     const DwgClass* cls = source.classes ? findClass(*source.classes, type) : nullptr;
     if (!cls) return "type " + std::to_string(type);
     *kind = kindOfClass(cls->dxfName);
+    *entity = cls->entity;
     return cls->dxfName;
   }
   *kind = kindOfType(type);
+  *entity = fixedTypeIsEntity(type);
   std::string_view name = fixedTypeName(type);
   return name.empty() ? "type " + std::to_string(type) : std::string(name);
 }
@@ -164,7 +172,10 @@ void readCommonEntity(ObjectContext& c) {
   if (ltypeFlags == 1) out.text(6, "ByBlock");
   if (ltypeFlags == 2) out.text(6, "Continuous");
   if (ltypeFlags == 3) out.nameOf(6, ltype);
-  if (color.index != 256 && !(color.hasRgb && color.index == 0)) out.integer(62, color.index);
+  if (color.hasRgb)
+    out.integer(62, color.index > 0 && color.index < 256 ? color.index : nearestAci(color.rgb));
+  else if (color.index != 256)
+    out.integer(62, color.index);
   if (color.hasRgb) out.integer(420, color.rgb);
   if (color.hasTransparency && (color.transparency >> 24) == 3)
     out.integer(440, static_cast<std::int32_t>(0x02000000u | (color.transparency & 0xFF)));
@@ -208,8 +219,9 @@ ObjectOutcome decodeObjectAt(const ObjectSource& source, std::uint64_t handle,
       handleStart = start + dataBits;
     }
     const ObjectKind* kind = nullptr;
-    outcome.kind = kindName(source, type, &kind);
-    if (!kind) return outcome;
+    bool entity = false;
+    outcome.kind = kindName(source, type, &kind, &entity);
+    if (!kind && !entity) return outcome;
 
     BitReader handles(source.objects);
     handles.seekBit(handleStart);
@@ -224,21 +236,27 @@ ObjectOutcome decodeObjectAt(const ObjectSource& source, std::uint64_t handle,
 
     DecodedObject object;
     object.handle = handle;
-    object.kind = std::string(kind->dxfName);
-    object.entity = kind->entity;
+    object.kind = kind ? std::string(kind->dxfName) : outcome.kind;
+    object.entity = kind ? kind->entity : entity;
     ObjectContext c{f, data, f.r2007() ? strings : data, handles, object};
     std::uint64_t own = data.H().value;
     if (own != handle) throw BitOverrun("it names itself " + std::to_string(own));
     readExtendedData(c);
-    if (kind->entity)
+    if (object.entity)
       readCommonEntity(c);
     else
       readCommonObject(c);
+    // An entity without a decoder still says where it sits in its block's chain.
+    if (!kind) {
+      outcome.skeleton = std::move(object);
+      return outcome;
+    }
     kind->decode(c);
     outcome.object = std::move(object);
   } catch (const BitOverrun& e) {
     outcome.object.reset();
-    outcome.problem = e.what();
+    // Only the kind's own fields were beyond reach when the skeleton is whole.
+    if (!outcome.skeleton) outcome.problem = e.what();
   }
   return outcome;
 }

@@ -26,6 +26,9 @@ struct ObjectOutcome {
   std::optional<DecodedObject> object;
   std::string kind;     // the DXF name, or "type N" for a number nothing names
   std::string problem;  // empty when the kind simply has no decoder
+  // An entity of a kind without a decoder: its common part only (layer, owner, R2000 links),
+  // never written out, but R2000 blocks are chained through it.
+  std::optional<DecodedObject> skeleton;
 };
 
 ObjectOutcome decodeObjectAt(const ObjectSource& source, std::uint64_t handle, std::int64_t offset);

@@ -5,13 +5,14 @@
 #include <numbers>
 
 #include "host/dwg/kind_decoders.h"
+#include "host/dwg/nearest_aci.h"
 
 namespace vel::dwg {
 namespace {
 
 struct EntryHead {
   std::string name;
-  int flags = 0;  // DXF 70: 16 xref dependent, 64 referenced
+  int flags = 0;  // DXF 70: 16 xref dependent
 };
 
 EntryHead readEntryHead(ObjectContext& c) {
@@ -20,7 +21,7 @@ EntryHead readEntryHead(ObjectContext& c) {
   if (c.format.r2007()) {
     if (c.data.BS() & 0x100) h.flags |= 16;
   } else {
-    if (c.data.B()) h.flags |= 64;
+    c.data.B();   // referenced: the CAD program leaves it out of DXF
     c.data.BS();  // xref index + 1
     if (c.data.B()) h.flags |= 16;
   }
@@ -113,6 +114,7 @@ void decodeLayer(ObjectContext& c) {
   writeEntryHead(c, "AcDbLayerTableRecord", h, flags);
   DxfGroups& out = c.out();
   int index = std::abs(color.index);
+  if (color.hasRgb && (index <= 0 || index > 255)) index = nearestAci(color.rgb);
   if (index <= 0 || index > 255) index = 7;
   out.integer(62, off ? -index : index);
   if (color.hasRgb) out.integer(420, color.rgb);
@@ -277,17 +279,18 @@ void decodeBlockRecord(ObjectContext& c) {
   DxfGroups& out = c.out();
   out.text(100, "AcDbSymbolTableRecord");
   out.text(100, "AcDbBlockTableRecord");
-  out.text(2, h.name);
+  // By reference: anonymous names get their number once every record is read.
+  out.nameOf(2, o.handle);
   out.handle(340, o.layout);
   out.integer(70, units);
   out.integer(280, explodable ? 1 : 0);
   out.integer(281, scalable);
   // What the BLOCK entity of this record shows in DXF; the DWG keeps it here.
   o.blockBegin.text(100, "AcDbBlockBegin");
-  o.blockBegin.text(2, h.name);
+  o.blockBegin.nameOf(2, o.handle);
   o.blockBegin.integer(70, blockFlags | (h.flags & 16));
   o.blockBegin.point(10, base);
-  o.blockBegin.text(3, h.name);
+  o.blockBegin.nameOf(3, o.handle);
   o.blockBegin.text(1, xrefPath);
   if (!description.empty()) o.blockBegin.text(4, description);
 }
