@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/dwg/kind_decoders_c.h"
-#include "host/plot/aci_palette.h"
+#include "host/dwg/nearest_aci.h"
 
 namespace vel::dwg {
 
@@ -181,26 +181,6 @@ Gradient readGradient(ObjectContext& c) {
   return g;
 }
 
-// DXF gives each true colour of a gradient the index colour closest to it as well.
-int nearestIndexColor(std::uint32_t rgb) {
-  auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
-  int best = 1;
-  long bestDistance = -1;
-  for (int aci = 1; aci <= 255; ++aci) {
-    std::uint32_t p = host::aciToRgb(aci);
-    long distance = 0;
-    for (int shift : {16, 8, 0}) {
-      long d = channel(p, shift) - channel(rgb, shift);
-      distance += d * d;
-    }
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = aci;
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
 void writeGradient(const Gradient& g, DxfGroups& out) {
   out.integer(450, g.enabled);
   out.integer(451, g.reserved);
@@ -211,8 +191,7 @@ void writeGradient(const Gradient& g, DxfGroups& out) {
   out.integer(453, static_cast<std::int64_t>(g.stops.size()));
   for (const auto& s : g.stops) {
     out.real(463, s.value);
-    out.integer(
-        63, s.color.hasRgb && s.color.index == 0 ? nearestIndexColor(s.color.rgb) : s.color.index);
+    out.integer(63, s.color.hasRgb && s.color.index == 0 ? nearestAci(s.color.rgb) : s.color.index);
     if (s.color.hasRgb) out.integer(421, s.color.rgb);
   }
   out.text(470, g.name);
