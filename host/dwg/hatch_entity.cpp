@@ -15,29 +15,12 @@ std::size_t checkedCount(std::int64_t count, const BitReader& from, std::size_t 
   return static_cast<std::size_t>(count);
 }
 
-CmColor readNamedColor(ObjectContext& c, std::uint32_t* raw) {
-  BitReader& d = c.data;
-  CmColor col;
-  col.index = d.BS();
-  if (!c.format.r2004()) {
-    if (raw)
-      *raw = col.index == 256 ? 0xC0000000u
-             : col.index == 0 ? 0xC1000000u
-                              : 0xC3000000u | static_cast<std::uint8_t>(col.index);
-    return col;
-  }
-  std::uint32_t rgb = static_cast<std::uint32_t>(d.BL());
-  std::uint8_t flags = d.RC();
-  if (raw) *raw = rgb;
-  if ((rgb >> 24) == 0xC2) {
-    col.hasRgb = true;
-    col.rgb = rgb & 0xFFFFFF;
-  } else if ((rgb >> 24) == 0xC3) {
-    col.index = static_cast<std::int16_t>(rgb & 0xFF);
-  }
-  if (flags & 1) col.colorName = c.text();
-  if (flags & 2) col.bookName = c.text();
-  return col;
+std::uint32_t readRawColor(ObjectContext& c) {
+  CmColor col = c.color();
+  if (col.hasRgb) return 0xC2000000u | col.rgb;
+  if (col.index == 256) return 0xC0000000u;
+  if (col.index == 0) return 0xC1000000u;
+  return 0xC3000000u | static_cast<std::uint8_t>(col.index);
 }
 
 namespace {
@@ -175,7 +158,7 @@ Gradient readGradient(ObjectContext& c) {
   std::size_t n = checkedCount(d.BL(), d, 8);
   for (std::size_t k = 0; k < n; ++k) {
     double value = d.BD();
-    g.stops.push_back({value, readNamedColor(c)});
+    g.stops.push_back({value, c.color()});
   }
   g.name = c.text();
   return g;

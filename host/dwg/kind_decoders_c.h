@@ -25,10 +25,9 @@ void decodeBlockRepresentation(ObjectContext& c);
 // table_entity.cpp
 void decodeTable(ObjectContext& c);
 
-// A colour whose book and colour names sit with the object's texts (the string stream from
-// R2007 on). `raw`, when given, receives the colour as DXF's 90-93 groups of a multileader show
-// it (0xC0000000 by layer, 0xC1 by block, 0xC2rrggbb true colour, 0xC3 an index).
-CmColor readNamedColor(ObjectContext& c, std::uint32_t* raw = nullptr);
+// The next colour as the 90-93 groups of a multileader show it in DXF: 0xC0000000 by layer,
+// 0xC1000000 by block, 0xC2rrggbb a true colour, 0xC30000ii an index.
+std::uint32_t readRawColor(ObjectContext& c);
 
 // A count the file states, refused when the object's remaining bits could not hold that many
 // items of at least `minBitsEach` bits: a damaged count then stops the object, not the reader.

@@ -86,7 +86,7 @@ void decodeMLineStyle(ObjectContext& c) {
   std::string name = c.text();
   std::string description = c.text();
   int flags = d.BS();
-  CmColor fill = readNamedColor(c);
+  CmColor fill = c.color();
   double startAngle = d.BD();
   double endAngle = d.BD();
   int lines = d.RC();
@@ -104,7 +104,7 @@ void decodeMLineStyle(ObjectContext& c) {
   out.integer(71, lines);
   for (int k = 0; k < lines; ++k) {
     out.real(49, d.BD());
-    CmColor color = readNamedColor(c);
+    CmColor color = c.color();
     out.integer(62, color.index);
     if (color.hasRgb) out.integer(420, color.rgb);
     if (c.format.r2018())

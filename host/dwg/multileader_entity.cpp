@@ -14,9 +14,7 @@ void point(DxfGroups& out, int base, Point3 p) {
 }
 
 void rawColor(ObjectContext& c, DxfGroups& out, int code) {
-  std::uint32_t raw = 0;
-  readNamedColor(c, &raw);
-  out.integer(code, static_cast<std::int32_t>(raw));
+  out.integer(code, static_cast<std::int32_t>(readRawColor(c)));
 }
 
 void readBreaks(BitReader& d, DxfGroups& out, int startCode, int endCode) {
