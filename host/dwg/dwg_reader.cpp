@@ -20,6 +20,7 @@ host::Drawing readDwg(std::string bytes, const std::string& fileName) {
   std::from_chars(digits.data(), digits.data() + digits.size(), parts.format.version);
   parts.maintenance = sections.maintenanceVersion;
   parts.codePage = sections.codePage;
+  parts.header = sections.header;
   parts.classes = sections.classes;
   parts.handles = sections.handles;
   parts.objects = std::string_view(sections.objects).substr(sections.objectsBase);

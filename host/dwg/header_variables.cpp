@@ -85,8 +85,9 @@ HeaderVariables readHeaderVariables(std::string_view section, const DwgFormat& f
     std::size_t bits = data.RL();
     if (bits > data.bitEnd() - start || bits == 0)
       throw BitOverrun("header larger than its section");
+    // `last` is the string stream's flag bit; the handles follow it.
     std::size_t last = start + bits - 1;
-    std::size_t at = stringStreamStart(strings, last);
+    std::size_t at = stringStreamStart(strings, last + 1);
     strings.seekBit(at);
     handles.seekBit(last + 1);
   }

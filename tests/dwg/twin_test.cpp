@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -133,6 +135,57 @@ TEST_P(Twin, EveryDecodedRecordMatchesTheDxfTwin) {
   for (const auto& [kind, n] : notDecoded) std::cout << "; " << kind << " not decoded: " << n;
   std::cout << "\n";
   for (const auto& w : fromDwg.warnings) std::cout << "  warning: " << w << "\n";
+}
+
+// What `velora info` lists of a drawing beside its entities: the block definitions, in order,
+// and the layouts; these come from records the reader decodes whole.
+TEST_P(Twin, BlocksAndLayoutsListAsInTheDxfTwin) {
+  std::string version = GetParam();
+  host::Drawing fromDwg =
+      readDwg(readFile(fixture("sample_" + version + ".dwg")), "sample_" + version + ".dwg");
+  host::Drawing fromDxf = dxf::readDxf(gunzip(fixture("sample_" + version + "_ascii.dxf.gz")),
+                                       "sample_" + version + "_ascii.dxf");
+  // The twin was saved after its last anonymous block was replaced (a *U25 of another handle,
+  // see above): only blocks both files hold are listed.
+  std::set<host::Handle> dwgBlocks, dxfBlocks;
+  for (const auto& b : fromDwg.blocks) dwgBlocks.insert(b->handle);
+  for (const auto& b : fromDxf.blocks) dxfBlocks.insert(b->handle);
+  auto names = [&](const host::Drawing& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.blocks)
+      if (dwgBlocks.count(b->handle) && dxfBlocks.count(b->handle)) out.push_back(b->name);
+    for (const auto& l : d.layouts) out.push_back("layout " + l.name + " " + l.blockName);
+    return out;
+  };
+  EXPECT_EQ(names(fromDwg), names(fromDxf));
+}
+
+// The header variables the model interprets (units, scales, dimension defaults, extents).
+TEST_P(Twin, HeaderVariablesAsInTheDxfTwin) {
+  std::string version = GetParam();
+  host::Drawing fromDwg =
+      readDwg(readFile(fixture("sample_" + version + ".dwg")), "sample_" + version + ".dwg");
+  host::Drawing fromDxf = dxf::readDxf(gunzip(fixture("sample_" + version + "_ascii.dxf.gz")),
+                                       "sample_" + version + "_ascii.dxf");
+  for (const char* name :
+       {"$ACADVER", "$DWGCODEPAGE", "$INSUNITS", "$LTSCALE", "$DIMSCALE", "$DIMASZ", "$DIMTXT",
+        "$TEXTSIZE", "$LUNITS", "$EXTMIN", "$EXTMAX", "$LIMMIN", "$LIMMAX", "$INSBASE"}) {
+    const host::HeaderVariable* a = host::findHeader(fromDwg, name);
+    const host::HeaderVariable* b = host::findHeader(fromDxf, name);
+    ASSERT_TRUE(a && b) << version << " " << name;
+    ASSERT_EQ(a->values.size(), b->values.size()) << version << " " << name;
+    for (std::size_t i = 0; i < a->values.size(); ++i) {
+      std::string x(a->values[i].value), y(b->values[i].value);
+      double dx = 0, dy = 0;
+      bool numbers =
+          std::sscanf(x.c_str(), "%lf", &dx) == 1 && std::sscanf(y.c_str(), "%lf", &dy) == 1;
+      if (numbers)
+        EXPECT_NEAR(dx, dy, 1e-9 * std::max({1.0, std::abs(dx), std::abs(dy)}))
+            << version << " " << name;
+      else
+        EXPECT_EQ(x, y) << version << " " << name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, Twin,
