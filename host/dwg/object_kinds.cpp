@@ -4,6 +4,7 @@
 
 #include "host/dwg/kind_decoders.h"
 #include "host/dwg/kind_decoders_b.h"
+#include "host/dwg/kind_decoders_c.h"
 
 namespace vel::dwg {
 namespace {
@@ -71,6 +72,10 @@ constexpr FixedKind kFixedKinds[] = {
     {0x2C, {"MTEXT", true, decodeMText}},
     {0x2D, {"LEADER", true, decodeLeader}},
     {0x2E, {"TOLERANCE", true, decodeTolerance}},
+    // Hatches, multilines, raster images, multileaders and tables (kind_decoders_c.h).
+    {0x2F, {"MLINE", true, decodeMLine}},
+    {0x49, {"MLINESTYLE", false, decodeMLineStyle}},
+    {0x4E, {"HATCH", true, decodeHatch}},
 };
 
 // Kinds that come with a class (type 500 and up), by the class's DXF name.
@@ -84,6 +89,16 @@ constexpr ObjectKind kClassKinds[] = {
     // Curves, planar fills, multi-line text and annotations (kind_decoders_b.h).
     {"ARC_DIMENSION", true, decodeArcDimension},
     {"LARGE_RADIAL_DIMENSION", true, decodeLargeRadialDimension},
+    // Hatches, multilines, raster images, multileaders and tables (kind_decoders_c.h).
+    {"HATCH", true, decodeHatch},
+    {"IMAGE", true, decodeImage},
+    {"WIPEOUT", true, decodeWipeout},
+    {"IMAGEDEF", false, decodeImageDefinition},
+    {"IMAGEDEF_REACTOR", false, decodeImageDefinitionReactor},
+    {"WIPEOUTVARIABLES", false, decodeWipeoutVariables},
+    {"MULTILEADER", true, decodeMultiLeader},
+    {"ACAD_TABLE", true, decodeTable},
+    {"ACDB_BLOCKREPRESENTATION_DATA", false, decodeBlockRepresentation},
 };
 
 // Names of the fixed types, for warnings about the ones without a decoder.

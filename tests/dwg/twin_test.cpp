@@ -42,8 +42,28 @@ std::string gunzip(const std::string& path) {
 
 // The kinds the reader decodes; the others are left out with a warning and only listed here.
 const std::set<std::string> kDecodedKinds = {
-    "LAYER", "STYLE",  "LTYPE",  "BLOCK",  "LINE",       "CIRCLE",   "ARC",    "POINT",
-    "TEXT",  "ATTRIB", "ATTDEF", "INSERT", "LWPOLYLINE", "POLYLINE", "LAYOUT",
+    "LAYER",
+    "STYLE",
+    "LTYPE",
+    "BLOCK",
+    "LINE",
+    "CIRCLE",
+    "ARC",
+    "POINT",
+    "TEXT",
+    "ATTRIB",
+    "ATTDEF",
+    "INSERT",
+    "LWPOLYLINE",
+    "POLYLINE",
+    "LAYOUT",
+    // hatch, multiline, raster, multileader and table families
+    "HATCH",
+    "MLINE",
+    "WIPEOUT",
+    "IMAGE",
+    "MULTILEADER",
+    "ACAD_TABLE",
 };
 
 // Records of decoded kinds the DWG reader does not match yet, each for a reason of its own.
