@@ -19,7 +19,7 @@ struct DwgSections {
   DwgVersion version = DwgVersion::kR2000;
   std::string magic;           // the first six bytes: "AC1015" ...
   int maintenanceVersion = 0;  // byte 0x0B of the file
-  int codePage = 0;            // the code page number at 0x13 (30 is ANSI_1252, 40 ANSI_936 ...)
+  int codePage = 0;            // the code page number at 0x13 (30 is ANSI_1252, 39 ANSI_936 ...)
 
   // Each section below starts at its first byte. From R2004 on (except R2007) a section decodes to
   // whole pages, so it may go on with zeros past its content; readers go by the sizes it states.

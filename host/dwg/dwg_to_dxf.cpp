@@ -30,16 +30,30 @@ struct Tally {
   int count = 0;
   std::uint64_t firstHandle = 0;
   std::string firstProblem;
+  // An entity, or an object that failed to decode: something the user may miss on paper. Other
+  // objects without a decoder (materials, scales, visual styles, dynamic-block parameters ...)
+  // draw nothing, and a line each would bury the warnings that matter.
+  bool noticeable = false;
 };
 
 std::vector<std::string> warningsOf(const std::map<std::string, Tally>& undecoded) {
   std::vector<std::string> out;
+  std::string unseen;
+  int unseenCount = 0;
   for (const auto& [kind, t] : undecoded) {
+    if (!t.noticeable) {
+      unseen += (unseen.empty() ? "" : "、") + kind + " " + std::to_string(t.count) + " 个";
+      unseenCount += t.count;
+      continue;
+    }
     std::string w = "DWG 对象 " + host::formatHandle(t.firstHandle) + " (" + kind + ") 未能解码";
     if (!t.firstProblem.empty()) w += "：" + t.firstProblem;
     if (t.count > 1) w += "；同类共 " + std::to_string(t.count) + " 个";
     out.push_back(std::move(w));
   }
+  if (unseenCount > 0)
+    out.push_back("DWG 文件中 " + std::to_string(unseenCount) + " 个不出图的对象未能解码（" +
+                  unseen + "）");
   return out;
 }
 
@@ -97,6 +111,8 @@ DxfFromDwg convertToDxf(const DwgParts& parts) {
       t.firstHandle = handle;
       t.firstProblem = outcome.problem;
     }
+    t.noticeable =
+        t.noticeable || !outcome.problem.empty() || (outcome.skeleton && outcome.skeleton->entity);
   }
   numberAnonymousBlocks(content);
   result.text = writeDxfText(content);
