@@ -49,6 +49,21 @@ void setFolderBrowser(std::shared_ptr<FolderBrowser> browser) {
   currentBrowser = std::move(browser);
 }
 
+namespace {
+std::mutex startLock;
+Text startFolder;
+}  // namespace
+
+void setFolderBrowserStart(const Text& folder) {
+  std::lock_guard lock(startLock);
+  startFolder = folder;
+}
+
+Text folderBrowserStart() {
+  std::lock_guard lock(startLock);
+  return startFolder;
+}
+
 Text browseForFolder(const Text& prompt) {
   std::shared_ptr<FolderBrowser> browser;
   {

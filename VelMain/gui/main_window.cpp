@@ -35,6 +35,7 @@
 #include "VelMain/gui/window_placement.h"
 #include "VelMain/gui/window_progress.h"
 #include "VelMain/gui/window_settings.h"
+#include "vel/platform/folder_browser.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 
@@ -300,6 +301,12 @@ class MainWindow {
     if (busy_) return;
     Variant files;
     Long found = 0;
+    // The folder browser opens where the drawings were last added from, in this session or the
+    // one before.
+    fs::path last = dialogFolder();
+    std::error_code ec;
+    if (!fs::is_directory(last, ec)) last = last.parent_path();
+    setFolderBrowserStart(fromUtf8(last.string()));
     try {
       found = aidBrowseFiles(kDrawingPatterns, subfolders_->value() != 0, files);
     } catch (const Failure& f) {

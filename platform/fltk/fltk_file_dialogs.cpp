@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "vel/platform/fltk/fltk_fonts.h"
+#include "vel/platform/folder_browser.h"
 #include "vel/platform/text.h"
 
 namespace vel {
@@ -140,7 +141,12 @@ std::optional<std::vector<Text>> FltkFileDialog::choose(const FileDialogRequest&
 Text browseFolderFltk(const Text& prompt) {
   useChineseChooserTexts();
   std::string title = toUtf8(prompt);
-  const char* picked = fl_dir_chooser(title.c_str(), "/", 0);
+  std::error_code ec;
+  std::string start = toUtf8(folderBrowserStart());
+  if (start.empty() || !std::filesystem::is_directory(start, ec))
+    start = std::filesystem::current_path(ec).string();
+  if (ec || start.empty()) start = "/";
+  const char* picked = fl_dir_chooser(title.c_str(), start.c_str(), 0);
   return picked ? fromUtf8(picked) : Text();
 }
 
@@ -151,6 +157,7 @@ Text FltkFolderBrowser::browse(const Text& prompt) {
   if (!folder.empty())
     folder = fromUtf8(std::filesystem::path(toUtf8(folder)).lexically_normal().string());
   while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+  if (!folder.empty()) setFolderBrowserStart(folder);
   return folder;
 }
 

@@ -4,6 +4,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Window.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 
@@ -114,6 +115,13 @@ class MessageBoxWindow {
   }
 
   int run() {
+    // Over the program's own window, where the user is looking, when it has one shown; the
+    // window manager places a box of a program without one.
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+      if (w == window_.get() || !w->visible()) continue;
+      window_->position(w->x() + (w->w() - window_->w()) / 2, w->y() + (w->h() - window_->h()) / 2);
+      break;
+    }
     window_->show();
     if (defaultButton_) defaultButton_->take_focus();
     while (window_->shown()) Fl::wait();

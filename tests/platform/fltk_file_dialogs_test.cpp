@@ -2,6 +2,7 @@
 // from inside the dialog's own event loop the test saves a picture of it under the build folder
 // (screenshots/) for looking at, then picks files, types a name or cancels.
 #include "vel/platform/fltk/fltk_file_dialogs.h"
+#include "vel/platform/folder_browser.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -178,9 +179,22 @@ TEST_F(FltkFileDialogsTest, FolderBrowserTakesThePromptAndGivesThePathWithoutTra
   EXPECT_EQ(FltkFolderBrowser().browse(u"请选择目录："), folder() + u"/详图");
   EXPECT_EQ(shownTitle, "请选择目录：");
 
-  Act quit = cancel;
+  // The next browser opens in the folder picked, and so does one told where to start.
+  std::string shownFolder;
+  Act quit = [&](Fl_Window* dialog) {
+    shownFolder = widget<Fl_File_Input>(dialog)->value();
+    while (shownFolder.size() > 1 && shownFolder.back() == '/') shownFolder.pop_back();
+    cancel(dialog);
+  };
   Fl::add_timeout(0.3, runAct, &quit);
   EXPECT_EQ(FltkFolderBrowser().browse(u"请选择目录："), u"");
+  EXPECT_EQ(shownFolder, target);
+
+  setFolderBrowserStart(folder());
+  Fl::add_timeout(0.3, runAct, &quit);
+  EXPECT_EQ(FltkFolderBrowser().browse(u"请选择目录："), u"");
+  EXPECT_EQ(shownFolder, scratch.path().string());
+  setFolderBrowserStart(u"");
 }
 
 TEST(FltkFileFilter, EntriesBecomeLinesWithTheirPatterns) {

@@ -121,5 +121,34 @@ TEST_F(FltkMessageBoxTest, ButtonsInOrderEnterPressesTheDefaultAndCloseDismisses
   }
 }
 
+// A box shown while the program has a window of its own stands in the middle of that window.
+TEST_F(FltkMessageBoxTest, StandsCentredOverTheProgramsWindow) {
+  Fl_Window main(100, 80, 440, 320, "Velora");
+  main.end();
+  main.show();
+  while (!main.visible()) Fl::wait(0.05);
+  struct Seen {
+    Fl_Window* main;
+    int centreX = 0, centreY = 0;
+  } seen{&main};
+  Fl::add_timeout(
+      0.2,
+      [](void* data) {
+        auto& s = *static_cast<Seen*>(data);
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+          if (w == s.main) continue;
+          s.centreX = w->x() + w->w() / 2;
+          s.centreY = w->y() + w->h() / 2;
+          w->do_callback();
+          return;
+        }
+      },
+      &seen);
+  FltkMessageBox().show({u"覆盖已有文件？", mb::kOkOnly, u"提示信息："});
+  EXPECT_NEAR(seen.centreX, main.x() + main.w() / 2, 2);
+  EXPECT_NEAR(seen.centreY, main.y() + main.h() / 2, 2);
+  main.hide();
+}
+
 }  // namespace
 }  // namespace vel

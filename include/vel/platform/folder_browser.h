@@ -39,6 +39,12 @@ class VEL_API ScriptedFolderBrowser : public FolderBrowser {
 
 // Process-wide; nullptr sets the terminal prompt back.
 VEL_API void setFolderBrowser(std::shared_ptr<FolderBrowser> browser);
+
+// Where a browser that shows the file system opens: the folder the user picked last, unless a
+// program (a window that remembers it from an earlier session) says otherwise. Empty: the
+// current folder.
+VEL_API void setFolderBrowserStart(const Text& folder);
+VEL_API Text folderBrowserStart();
 VEL_API Text browseForFolder(const Text& prompt);
 
 }  // namespace vel
