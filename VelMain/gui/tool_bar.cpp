@@ -7,13 +7,12 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Return_Button.H>
-#include <FL/x.H>
-#include <X11/Xatom.h>
 
 #include <optional>
 
 #include "VelMain/gui/window_placement.h"
 
+#include "vel/platform/fltk/fltk_form.h"
 #include "vel/platform/message_box.h"
 #include "vel/platform/text.h"
 
@@ -41,25 +40,6 @@ const std::vector<ToolEntry>& tools() {
       {"count", "统计", "表格列：", {}, "序号;图块名;数量"},
   };
   return all;
-}
-
-void keepAbove(Fl_Window* w) {
-  Display* display = fl_display;
-  Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-  Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
-  XChangeProperty(display, fl_xid(w), state, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&above), 1);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = fl_xid(w);
-  e.xclient.message_type = state;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 1;  // add
-  e.xclient.data.l[1] = static_cast<long>(above);
-  e.xclient.data.l[3] = 1;  // from a normal application
-  XSendEvent(display, RootWindow(display, fl_screen), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(display);
 }
 
 }  // namespace
@@ -126,7 +106,7 @@ void ToolBar::show() {
     window_->end();
   }
   window_->show();
-  keepAbove(window_.get());
+  keepWindowAbove(*window_);
 }
 
 void ToolBar::hide() {

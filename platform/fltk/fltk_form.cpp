@@ -277,9 +277,8 @@ void FltkForm::hide() {
   state_->window->hide();
 }
 
-void FltkForm::keepOnTop() {
-  auto* w = state_->window.get();
-  if (!w->shown()) return;
+void keepWindowAbove(Fl_Window& window) {
+  Fl_Window* w = &window;
   Display* display = fl_display;
   Atom state = XInternAtom(display, "_NET_WM_STATE", False);
   Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
@@ -298,6 +297,11 @@ void FltkForm::keepOnTop() {
   XSendEvent(display, RootWindow(display, fl_screen), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(display);
+}
+
+void FltkForm::keepOnTop() {
+  auto* w = state_->window.get();
+  if (w->shown()) keepWindowAbove(*w);
 }
 
 void FltkForm::moveTo(int x, int y) {

@@ -15,9 +15,14 @@
 #include "vel/platform/fltk/fltk_fonts.h"
 #include "vel/platform/form_model.h"
 
+class Fl_Window;
+
 namespace vel {
 
 class RasterPicture;
+
+// Asks the window manager to keep a shown window above all other windows, from now on.
+void keepWindowAbove(Fl_Window& window);
 
 class FltkForm {
  public:
